@@ -1,5 +1,6 @@
 // Base of entities and components, the process-wide object table and the Ref<T> handle.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>

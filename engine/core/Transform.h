@@ -58,6 +58,7 @@ public:
 
 private:
     friend class Entity;
+    friend class World;
     Entity* m_owner;
     glm::vec3 m_localPosition{0.0f};
     glm::quat m_localRotation{1, 0, 0, 0};

@@ -101,6 +101,9 @@ public:
         return nullptr;
     }
     void findComponentsOfType(const ComponentType& type, std::vector<Component*>& out) const;
+    /// Every component of a type created in the scene, in creation order; entries may be
+    /// destroyed (check isDestroyed) until the end of the frame.
+    const std::vector<Component*>& componentsOf(const ComponentType& type) const;
 
     // The frame.
     /// Runs one frame (phases 2 to 10) with the given real frame time.
@@ -154,6 +157,8 @@ public:
     void runCreateEnable(Component* c);
     void runDisable(Component* c);
     void notifyActiveChanged(Entity& e, bool active);
+    /// Calls onTriggerEnter(other) on a running component (physics system).
+    void dispatchTrigger(Component* c, Entity& other);
     /// Scene-time counters for benchmarks.
     size_t routineCount() const;
 
@@ -217,6 +222,9 @@ private:
     std::function<void(const std::string&)> m_sceneLoaded;
     bool m_dirty = false;
     std::vector<Component*> m_snapshot;
+    std::vector<uint32_t> m_phaseRoutines;
+    std::unordered_map<const ComponentType*, std::vector<Component*>> m_byType;
+    std::vector<Entity*> m_entitySnapshot;
 };
 
 } // namespace engine
