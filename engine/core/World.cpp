@@ -464,6 +464,8 @@ void World::resumeRoutine(uint32_t slot) {
         RoutineSlot& s = m_routines[slot];
         s.running++;
         Routine::Handle h = s.handle;
+        // Waits record this world's clock (several worlds may exist in tests).
+        detail::setRoutineClock(m_time.frameCount, m_time.time);
         h.resume();
     }
     RoutineSlot& s = m_routines[slot]; // the vector may have grown during the resume
