@@ -1,0 +1,135 @@
+// The physics service: keeps the running trigger volumes, static colliders and character movers,
+// resolves mover collisions, and in the physics phase sweeps the movers (and the triggers riding on
+// them) against the other triggers, calling onTriggerEnter once per new overlap.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/physics/TriggerVolume.h"
+
+namespace engine {
+
+class BoxCollider;
+class CharacterMover;
+class Entity;
+
+/// Physics service. Construct one per world: it registers itself as a system and as the
+/// PhysicsSystem service, and picks up volumes already running. Destroy it before the world.
+class PhysicsSystem : public WorldSystem {
+public:
+    /// Registers with world.addSystem and world.setService<PhysicsSystem>.
+    explicit PhysicsSystem(World& world);
+    ~PhysicsSystem() override;
+    PhysicsSystem(const PhysicsSystem&) = delete;
+    PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+    void phase(Phase p) override;
+
+    /// Result of a capsule move against the static colliders.
+    struct MoveResult {
+        glm::vec3 moved{0.0f}; // displacement actually applied
+        bool below = false, sides = false, above = false;
+        bool grounded = false;
+    };
+    /// Moves an upright capsule (world centre, radius, total height) by a displacement, sliding
+    /// along static colliders and keeping skin away from them.
+    MoveResult moveCapsule(const glm::vec3& center, float radius, float height, float skin,
+                           const glm::vec3& displacement) const;
+
+    // Registration, called by the components' onEnable/onDisable.
+    /// Adds a running trigger volume.
+    void addTrigger(TriggerVolume& t);
+    /// Removes a trigger volume (its overlaps are forgotten).
+    void removeTrigger(TriggerVolume& t);
+    /// Adds a running static collider.
+    void addCollider(BoxCollider& c);
+    void removeCollider(BoxCollider& c);
+    /// Adds a running character mover.
+    void addMover(CharacterMover& m);
+    void removeMover(CharacterMover& m);
+
+    /// Counters of the last physics phase (benchmarks and tests).
+    struct Stats {
+        int triggers = 0;       // running triggers placed
+        int candidates = 0;     // trigger candidates near movers after the grid query
+        int narrowTests = 0;    // exact shape tests
+        int entries = 0;        // onTriggerEnter pairs raised
+    };
+    const Stats& stats() const { return m_stats; }
+    /// Cell size of the broad-phase grid, world units (x and z).
+    static constexpr float kCellSize = 4.0f;
+
+private:
+    struct TriggerSlot {
+        TriggerVolume* volume = nullptr; // null: free slot
+        uint32_t serial = 0;             // changes on every registration
+        int64_t addedFrame = 0;          // joins the phase of the frame after this one
+        TriggerShape shape;
+        glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+        int32_t rider = -1;       // mover slot whose tree this trigger rides on this frame, or -1
+        uint32_t queryStamp = 0;  // dedupes grid query results
+        bool placed = false;      // took part in this phase
+    };
+    struct ColliderSlot {
+        BoxCollider* collider = nullptr;
+        TriggerShape shape;
+        glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    };
+    struct MoverSlot {
+        CharacterMover* mover = nullptr;
+        uint32_t serial = 0;
+        int64_t addedFrame = 0;
+    };
+    struct PendingEntry {
+        uint32_t serialA, serialB;
+        Ref<Entity> a, b; // a: the moving side (mover or rider), b: the other volume's entity
+    };
+    struct GridCell {
+        int64_t key = 0;
+        int32_t head = -1; // first entry in m_cellEntries, -1 when the cell is unused
+    };
+    struct CellEntry {
+        int32_t trigger;
+        int32_t next;
+    };
+
+    void runPhysics();
+    void placeTriggers();
+    void markRiders();
+    void buildGrid();
+    void gridInsert(int64_t key, int32_t trigger);
+    void queryGrid(const glm::vec3& lo, const glm::vec3& hi, int32_t excludeRider);
+    void testMover(int32_t moverSlot);
+    void testRider(int32_t triggerSlot);
+    void recordPair(uint32_t movingSerial, uint32_t otherSerial, Entity& moving, Entity& other);
+    void dispatchEntries();
+    static void deliver(Entity& target, Entity& other);
+
+    World& m_world;
+    std::vector<TriggerSlot> m_triggers;
+    std::vector<int32_t> m_freeTriggers;
+    std::vector<ColliderSlot> m_colliders;
+    std::vector<int32_t> m_freeColliders;
+    std::vector<MoverSlot> m_movers;
+    std::vector<int32_t> m_freeMovers;
+    uint32_t m_nextSerial = 1;
+
+    // Broad phase: open-addressed hash of xz cells, rebuilt each phase; huge volumes kept aside.
+    std::vector<GridCell> m_cells;
+    std::vector<CellEntry> m_cellEntries;
+    std::vector<int32_t> m_oversize;
+    std::vector<int32_t> m_candidates;
+    uint32_t m_queryStamp = 0;
+
+    // Overlapping pairs (smaller serial in the high half) at the last phase and this one, sorted.
+    std::vector<uint64_t> m_lastPairs, m_pairs;
+    std::vector<PendingEntry> m_pending;
+    std::vector<Entity*> m_walk; // subtree walk stack
+    Stats m_stats;
+};
+
+} // namespace engine
