@@ -1,0 +1,5 @@
+#include "engine/render/Camera.h"
+
+namespace engine {
+ENGINE_REGISTER_COMPONENT(Camera);
+} // namespace engine

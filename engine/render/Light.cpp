@@ -1,0 +1,5 @@
+#include "engine/render/Light.h"
+
+namespace engine {
+ENGINE_REGISTER_COMPONENT(Light);
+} // namespace engine

@@ -1,0 +1,25 @@
+// Optional per-scene (or per-level) sky and fog look that overrides the camera's own.
+#pragma once
+#include "engine/core/Component.h"
+
+namespace engine {
+
+/// While running, the latest-created running Sky replaces the main camera's sky gradient and,
+/// where fogEnd > fogStart, its fog range. Level scenery can carry one each for its own mood.
+class Sky : public Component {
+public:
+    Color skyTop{0.30f, 0.58f, 0.93f, 1};
+    Color skyBottom{0.82f, 0.91f, 0.98f, 1};
+    /// Fog range in world units; ignored unless fogEnd > fogStart.
+    float fogStart = 0;
+    float fogEnd = 0;
+
+    void visit(FieldVisitor& v) override {
+        field(v, "skyTop", skyTop);
+        field(v, "skyBottom", skyBottom);
+        field(v, "fogStart", fogStart);
+        field(v, "fogEnd", fogEnd);
+    }
+};
+
+} // namespace engine

@@ -1,0 +1,33 @@
+// Pixels of a texture asset, generated on first use from the parsed recipe.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace engine {
+
+/// An RGBA8 texture. Headless runs never ask for pixels, so recipes cost nothing until drawn.
+struct TextureData {
+    int width = 1;
+    int height = 1;
+    /// Repeat (true) or clamp to the edge (false) when sampled outside 0..1.
+    bool repeat = true;
+    /// Smooth (mip-mapped) or nearest sampling.
+    bool filter = true;
+    /// Fills width * height * 4 bytes, rows from the top.
+    std::function<void(uint8_t* rgba)> generate;
+
+    /// The pixels, generated on the first call (not thread-safe; render thread only).
+    const std::vector<uint8_t>& pixels() const {
+        if (m_pixels.empty()) {
+            m_pixels.assign(size_t(width) * size_t(height) * 4, 255);
+            if (generate) generate(m_pixels.data());
+        }
+        return m_pixels;
+    }
+
+private:
+    mutable std::vector<uint8_t> m_pixels;
+};
+
+} // namespace engine
