@@ -280,12 +280,11 @@ private:
 
 } // namespace
 
-Entity* World::clone(const Entity& source, const glm::vec3& position, const glm::quat& rotation, Entity* parent) {
+Entity* World::copyTree(const Entity& source) {
     std::unordered_map<const Object*, Object*> map;
     std::vector<Component*> newComps;
-    std::vector<Entity*> newEntities;
-    // Copy the tree as staged entities: no hooks run until every reference is remapped.
-    auto copyTree = [&](auto& self, const Entity& src, Entity* dstParent) -> Entity* {
+    // Copy the tree detached: no hooks run until every reference is remapped.
+    auto copyOne = [&](auto& self, const Entity& src, Entity* dstParent) -> Entity* {
         Entity* e = newEntity(src.m_name, dstParent);
         e->m_tag = src.m_tag;
         e->m_activeSelf = src.m_activeSelf;
@@ -297,7 +296,6 @@ Entity* World::clone(const Entity& source, const glm::vec3& position, const glm:
         e->m_transform.m_localEuler = src.m_transform.m_localEuler;
         e->m_transform.m_localEulerValid = src.m_transform.m_localEulerValid;
         map[&src] = e;
-        newEntities.push_back(e);
         for (Component* c : src.m_componentPtrs) {
             if (c->m_destroyed || !c->m_type->copy) continue;
             std::unique_ptr<Component> copy = c->m_type->copy(*c);
@@ -312,29 +310,40 @@ Entity* World::clone(const Entity& source, const glm::vec3& position, const glm:
         for (Entity* ch : src.m_children) self(self, *ch, e);
         return e;
     };
-    Entity* root = copyTree(copyTree, source, nullptr);
+    Entity* root = copyOne(copyOne, source, nullptr);
     RemapVisitor remap(map);
     for (Component* c : newComps) c->visit(remap);
+    return root;
+}
+
+void World::attachCopy(Entity* root, Entity* parent) {
+    if (!parent) return;
+    root->m_parent = parent;
+    parent->m_children.push_back(root);
+    root->m_activeInHierarchy = root->m_activeSelf && parent->m_activeInHierarchy;
+    for (Entity* ch : root->m_children) ch->updateActiveInHierarchy(root->m_activeInHierarchy, false);
+}
+
+Entity* World::clone(const Entity& source, const glm::vec3& position, const glm::quat& rotation, Entity* parent) {
+    Entity* root = copyTree(source);
     root->m_transform.m_localPosition = position;
     root->m_transform.setLocalRotation(rotation);
     if (rotation == glm::quat(1, 0, 0, 0)) {
         root->m_transform.m_localEuler = glm::vec3(0);
         root->m_transform.m_localEulerValid = true;
     }
-    if (parent) {
-        root->m_parent = parent;
-        parent->m_children.push_back(root);
-        root->m_activeInHierarchy = root->m_activeSelf && parent->m_activeInHierarchy;
-        for (Entity* ch : root->m_children) ch->updateActiveInHierarchy(root->m_activeInHierarchy, false);
-    }
-    // Make it live: the copy is registered and then its onCreate/onEnable run in creation order.
-    if (!parent) m_staged.push_back(root);
-    if (parent && !parent->isLive()) return root;
-    if (parent) {
-        // adoptStaged expects staged roots; register the subtree the same way.
-        m_staged.push_back(root);
-    }
+    attachCopy(root, parent);
+    if (parent && !parent->isLive()) return root; // copied into a staged or template tree
+    // Make it live: registered first, then its onCreate/onEnable run in creation order.
+    m_staged.push_back(root);
     adoptStaged({root});
+    return root;
+}
+
+Entity* World::cloneStaged(const Entity& source, Entity* parent) {
+    Entity* root = copyTree(source);
+    attachCopy(root, parent);
+    if (!parent) m_staged.push_back(root);
     return root;
 }
 

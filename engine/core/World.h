@@ -74,6 +74,8 @@ public:
     /// onCreate/onEnable of the copy run before it returns.
     Entity* clone(const Entity& source, const glm::vec3& position, const glm::quat& rotation,
                   Entity* parent = nullptr);
+    /// Copies a tree as staged (inert) entities under a staged parent, or as a staged root.
+    Entity* cloneStaged(const Entity& source, Entity* parent);
     /// Template by name from the library.
     Entity* findTemplate(std::string_view name) const;
     const std::vector<Entity*>& templates() const { return m_templates; }
@@ -176,6 +178,8 @@ private:
         uint64_t waitSeq = 0; // order of the moment it began waiting
     };
     Entity* newEntity(std::string name, Entity* parent);
+    Entity* copyTree(const Entity& source);
+    void attachCopy(Entity* root, Entity* parent);
     void resumeRoutine(uint32_t slot);
     void freeRoutine(uint32_t slot);
     bool routineDue(const RoutineSlot& s) const;
