@@ -1,0 +1,29 @@
+// Root of a tree of retained UI widgets: lays its children out at a reference resolution scaled
+// to the screen and draws them above the screen elements.
+#pragma once
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class Canvas : public Component {
+public:
+    /// Resolution the widgets are authored for, in pixels.
+    glm::vec2 referenceResolution{2048, 1536};
+    /// Blend of the scale between width (0) and height (1), in log space.
+    float matchWidthOrHeight = 0.5f;
+    /// Canvases draw and take taps in ascending order (ties: creation order; later on top).
+    int32_t sortOrder = 0;
+
+    void visit(FieldVisitor& v) override {
+        field(v, "referenceResolution", referenceResolution);
+        field(v, "matchWidthOrHeight", matchWidthOrHeight);
+        field(v, "sortOrder", sortOrder);
+    }
+
+    /// Factor from reference pixels to screen pixels for a screen size.
+    float scaleFor(float screenWidth, float screenHeight) const;
+};
+
+} // namespace engine

@@ -1,0 +1,87 @@
+// Runs the GUI side of the frame: opens the immediate GUI pass, dispatches retained UI clicks at
+// the start of the update phase, and after the onGui hooks lays out and draws screen elements
+// and retained widgets into the element draw list.
+#pragma once
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/World.h"
+#include "engine/gui/DrawList.h"
+#include "engine/gui/Gui.h"
+#include "engine/gui/Screen.h"
+
+namespace engine {
+
+class Canvas;
+class ScreenTexture;
+class ScreenText;
+class UIButton;
+class UISlider;
+
+/// Primary pointer state for one frame, bottom-left origin.
+struct PointerState {
+    bool down = false; ///< went down this frame
+    bool held = false;
+    bool up = false;   ///< went up this frame
+    glm::vec2 position{0, 0};
+};
+
+class GuiSystem : public WorldSystem {
+public:
+    /// Registers itself with world.addSystem and as services GuiSystem and Gui (it owns the Gui).
+    /// Reads the Screen service when present; otherwise uses its own default 1280 x 720.
+    explicit GuiSystem(World& world);
+    ~GuiSystem() override;
+    GuiSystem(const GuiSystem&) = delete;
+    GuiSystem& operator=(const GuiSystem&) = delete;
+
+    void phase(Phase p) override;
+    void entityDestroyed(Entity& e) override;
+
+    Gui& gui() { return m_gui; }
+    /// The immediate GUI commands of this frame (drawn last, above everything but ads).
+    const DrawList& immediateList() const { return m_gui.drawList(); }
+    /// Screen elements (by z) followed by retained canvases (by sort order) of this frame.
+    const DrawList& elementList() const { return m_elements; }
+
+    /// Centre (pixels from the bottom-left) of a clickable element found by name: a retained
+    /// button by entity name, or a shown screen texture by entity name or clickName.
+    bool findClickTarget(std::string_view name, glm::vec2& centreBottomLeft) const;
+
+    /// The retained button that is the topmost tap-taking widget at a point, or null when
+    /// something else (a panel, a lock image) takes the tap there or nothing does.
+    UIButton* buttonAt(glm::vec2 pointBottomLeft);
+
+    /// Pointer source; defaults to the Input service when there is one.
+    void setPointerSource(PointerState (*source)(World&)) { m_pointerSource = source; }
+
+private:
+    struct Hit {
+        Entity* entity;
+        bool takesTaps;
+    };
+    void layoutCanvases();
+    void dispatchClicks();
+    void drawElements();
+    void drawCanvas(Canvas& canvas);
+    void drawWidget(Entity& e, float scale);
+    Entity* topmostTapTaker(glm::vec2 point);
+    Screen currentScreen() const;
+
+    World& m_world;
+    Gui m_gui;
+    DrawList m_elements;
+    Screen m_defaultScreen;
+    PointerState (*m_pointerSource)(World&) = nullptr;
+    Ref<UIButton> m_pressedButton;
+    Ref<UISlider> m_dragSlider;
+    // Scratch lists kept between frames so steady frames do not allocate.
+    std::vector<Component*> m_sortScratch;
+    std::vector<Canvas*> m_canvases;
+    std::vector<Entity*> m_hitOrder;
+};
+
+} // namespace engine
