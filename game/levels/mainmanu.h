@@ -71,7 +71,8 @@ public:
 
 private:
     void chooseLevel(int32_t n);
-    int32_t m_shownCoins = -1; // coin total last written to txt (-1: none yet)
+    int32_t m_shownCoins = 0; // coin total last written to txt
+    bool m_coinsShown = false;
 };
 
 } // namespace game

@@ -1,0 +1,35 @@
+// Records a completed level in the settings store each time the complete panel is shown.
+#include "game/levels/levellock.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/core/World.h"
+#include "engine/storage/SettingsStore.h"
+#include "game/items/Item.h"
+#include "game/levels/mainmanu.h"
+
+namespace game {
+
+ENGINE_REGISTER_COMPONENT(levellock);
+
+namespace {
+// Sums in 64 bits so a large bank or level number saturates instead of wrapping.
+int32_t saturate(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+} // namespace
+
+void levellock::bank(engine::SettingsStore& store, int32_t coins, int32_t level) {
+    store.setInt("coins", saturate(int64_t(store.getInt("coins")) + coins));
+    const int64_t next = int64_t(level) + 1;
+    if (store.getInt("levels") < next) store.setInt("levels", saturate(next));
+}
+
+void levellock::onEnable() {
+    if (auto* store = world().service<engine::SettingsStore>()) bank(*store, Item::coin_count, mainmanu::levelno);
+}
+
+void levellock::onDisable() {}
+
+} // namespace game
