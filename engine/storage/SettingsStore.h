@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace engine {
 
@@ -26,16 +27,16 @@ public:
     /// First line of every settings file.
     static constexpr std::string_view kHeader = "lanerunner-settings 1";
 
-    /// An in-memory store (no data folder); says so once.
-    SettingsStore();
-    /// Opens the store kept in the file at path; an empty path gives an in-memory store.
-    explicit SettingsStore(std::string path);
+    /// An empty in-memory store, silent until open() is called.
+    SettingsStore() = default;
+    /// Opens the store kept in the file at path, as open(path) does.
+    explicit SettingsStore(std::string path) { open(std::move(path)); }
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    /// Drops the current values and loads the file at path (empty: in memory only). Recovers from
-    /// an interrupted write or a damaged file on the way; returns false when a problem was found
-    /// (see lastProblem()).
+    /// Drops the current values and loads the file at path. Recovers from an interrupted write or
+    /// a damaged file on the way; returns false when a problem was reported (see lastProblem()).
+    /// An empty path (no data folder) gives an in-memory store and says so once.
     bool open(std::string path);
     /// The settings file's path; empty for an in-memory store.
     const std::string& path() const { return m_path; }
@@ -61,20 +62,22 @@ public:
     static bool isValidKey(std::string_view key);
 
 private:
+    using Values = std::map<std::string, int32_t, std::less<>>;
     enum class LoadResult { Ok, Missing, Unreadable, Damaged };
 
-    LoadResult loadFile(const std::string& file, std::string& why);
-    bool parse(std::string_view text, std::string& why);
+    static LoadResult loadFile(const std::string& file, Values& out, std::string& why);
+    static bool parse(std::string_view text, Values& out, std::string& why);
     std::string serialize() const;
-    bool writeFile(const std::string& text);
-    void setAside(const std::string& file);
+    bool writeFile(const std::string& text, std::string& why);
+    std::string setAside(const std::string& file) const;
     void report(std::string text);
 
     std::string m_path;
-    std::map<std::string, int32_t, std::less<>> m_values;
+    Values m_values;
     std::string m_lastProblem;
     bool m_writeFailing = false; // a failed write is reported once until one succeeds
     bool m_dirty = false;        // memory holds values the file does not
+    bool m_rotateBackup = false; // the file at m_path is a good generation worth keeping as NAME.bak
 };
 
 } // namespace engine

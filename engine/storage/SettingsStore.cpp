@@ -1,0 +1,384 @@
+// Settings store: parsing and checking the settings file, and the crash-safe write sequence
+// (temporary file, fsync, previous file kept as NAME.bak, rename, fsync of the folder).
+#include "engine/storage/SettingsStore.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+#include "engine/storage/Crc32.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kCrcPrefix = "crc32=";
+// "crc32=" + 8 hex digits + '\n'
+constexpr std::size_t kCrcLineLength = 6 + 8 + 1;
+
+std::string errnoText(int err) { return std::strerror(err); }
+
+// A short printable rendering of untrusted bytes for a diagnostic line.
+std::string printable(std::string_view bytes, std::size_t maxLen = 24) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size() && i < maxLen; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        }
+    }
+    if (bytes.size() > maxLen) out += "...";
+    return out;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& file) {
+    const auto slash = file.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return file.substr(0, slash);
+}
+
+bool exists(const std::string& file) {
+    struct stat st;
+    return ::lstat(file.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+} // namespace
+
+bool SettingsStore::isValidKey(std::string_view key) {
+    if (key.empty() || key.size() > kMaxKeyLength) return false;
+    for (char ch : key) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c > 0x7E || c == '=') return false;
+    }
+    return true;
+}
+
+int32_t SettingsStore::getInt(std::string_view key, int32_t def) const {
+    const auto it = m_values.find(key);
+    return it == m_values.end() ? def : it->second;
+}
+
+bool SettingsStore::hasKey(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+
+void SettingsStore::report(std::string text) {
+    logDiag("settings: " + text);
+    m_lastProblem = std::move(text);
+}
+
+bool SettingsStore::open(std::string path) {
+    m_values.clear();
+    m_lastProblem.clear();
+    m_path = std::move(path);
+    m_writeFailing = false;
+    m_dirty = false;
+    m_rotateBackup = false;
+    if (m_path.empty()) {
+        report("no data folder: settings are kept in memory only and will not be saved");
+        return true;
+    }
+
+    // A temporary file left behind is a write that never reached its rename: the main file (or,
+    // if the crash came between the two renames, the backup) still holds the last completed one.
+    ::unlink((m_path + ".tmp").c_str());
+
+    const std::string backup = m_path + ".bak";
+    std::string why;
+    const LoadResult main = loadFile(m_path, m_values, why);
+    if (main == LoadResult::Ok) {
+        m_rotateBackup = true;
+        return true;
+    }
+    m_values.clear();
+
+    std::string what; // what happened to the main file, for the report
+    if (main == LoadResult::Damaged) {
+        const std::string aside = setAside(m_path);
+        what = "settings file '" + m_path + "' is damaged (" + why + "); " +
+               (aside.empty() ? "could not move it aside" : "kept it as '" + aside + "'");
+    } else if (main == LoadResult::Unreadable) {
+        what = "settings file '" + m_path + "' cannot be read (" + why + ")";
+    }
+
+    std::string bakWhy;
+    const LoadResult bak = loadFile(backup, m_values, bakWhy);
+    if (bak == LoadResult::Ok) {
+        if (main == LoadResult::Missing) {
+            // Interrupted between moving the old file to the backup and renaming the new one in:
+            // the backup is the last completed write, so nothing was lost.
+            logDiag("settings: '" + m_path + "' was missing after an interrupted write; using '" + backup + "'");
+            return true;
+        }
+        report(what + "; restored the previous copy from '" + backup + "'");
+        return false;
+    }
+    m_values.clear();
+
+    if (bak == LoadResult::Damaged) {
+        const std::string aside = setAside(backup);
+        what += std::string(what.empty() ? "" : "; ") + "backup '" + backup + "' is damaged (" + bakWhy + "); " +
+                (aside.empty() ? "could not move it aside" : "kept it as '" + aside + "'");
+    } else if (bak == LoadResult::Unreadable) {
+        what += std::string(what.empty() ? "" : "; ") + "backup '" + backup + "' cannot be read (" + bakWhy + ")";
+    }
+    if (what.empty()) return true; // a first run: no file yet
+    report(what + "; starting with empty settings");
+    return false;
+}
+
+SettingsStore::LoadResult SettingsStore::loadFile(const std::string& file, Values& out, std::string& why) {
+    // O_NONBLOCK so a FIFO in the file's place cannot hang the start-up; regular files ignore it.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return LoadResult::Missing;
+        why = errnoText(errno);
+        return LoadResult::Unreadable;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = "not a regular file";
+        return LoadResult::Unreadable;
+    }
+    if (st.st_size > static_cast<off_t>(kMaxFileSize)) {
+        ::close(fd);
+        why = "larger than 64 KiB";
+        return LoadResult::Damaged;
+    }
+    // Read one byte past the limit so a file that grew since fstat is still caught.
+    std::string text(kMaxFileSize + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = errnoText(errno);
+            ::close(fd);
+            return LoadResult::Unreadable;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got > kMaxFileSize) {
+        why = "larger than 64 KiB";
+        return LoadResult::Damaged;
+    }
+    text.resize(got);
+    Values values;
+    if (!parse(text, values, why)) return LoadResult::Damaged;
+    out = std::move(values);
+    return LoadResult::Ok;
+}
+
+bool SettingsStore::parse(std::string_view text, Values& out, std::string& why) {
+    if (text.empty()) {
+        why = "it is empty";
+        return false;
+    }
+    if (text.substr(0, kHeader.size()) != kHeader || text.size() == kHeader.size() ||
+        text[kHeader.size()] != '\n') {
+        why = "the first line is not \"" + std::string(kHeader) + "\"";
+        return false;
+    }
+    // The checksum line is last; anything torn off the end loses it or breaks the sum.
+    if (text.size() < kHeader.size() + 1 + kCrcLineLength || text.back() != '\n' ||
+        text.substr(text.size() - kCrcLineLength, kCrcPrefix.size()) != kCrcPrefix ||
+        text[text.size() - kCrcLineLength - 1] != '\n') {
+        why = "the checksum line is missing (a torn write?)";
+        return false;
+    }
+    const std::string_view hex = text.substr(text.size() - kCrcLineLength + kCrcPrefix.size(), 8);
+    uint32_t stored = 0;
+    for (char c : hex) {
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else {
+            why = "the checksum is not 8 hex digits";
+            return false;
+        }
+        stored = stored << 4 | static_cast<uint32_t>(digit);
+    }
+    const std::string_view covered = text.substr(0, text.size() - kCrcLineLength);
+    if (crc32(covered) != stored) {
+        why = "the checksum does not match";
+        return false;
+    }
+
+    // The body is checked line by line even though the checksum matched: the file may have been
+    // written by hand or by another program.
+    std::string_view body = covered.substr(kHeader.size() + 1);
+    int lineNo = 1;
+    while (!body.empty()) {
+        ++lineNo;
+        const auto nl = body.find('\n'); // present: covered ends with '\n'
+        const std::string_view line = body.substr(0, nl);
+        body.remove_prefix(nl + 1);
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos) {
+            why = "line " + std::to_string(lineNo) + " is not KEY=VALUE";
+            return false;
+        }
+        const std::string_view key = line.substr(0, eq);
+        const std::string_view value = line.substr(eq + 1);
+        if (!isValidKey(key)) {
+            why = "line " + std::to_string(lineNo) + " has a bad key \"" + printable(key) + "\"";
+            return false;
+        }
+        // Read as 64-bit and range-check, so 99999999999 is refused rather than wrapped.
+        int64_t v = 0;
+        const auto res = std::from_chars(value.data(), value.data() + value.size(), v);
+        if (value.empty() || res.ptr != value.data() + value.size() ||
+            (res.ec != std::errc() && res.ec != std::errc::result_out_of_range)) {
+            why = "line " + std::to_string(lineNo) + ": \"" + printable(value) + "\" is not a whole number";
+            return false;
+        }
+        if (res.ec == std::errc::result_out_of_range || v < INT32_MIN || v > INT32_MAX) {
+            why = "line " + std::to_string(lineNo) + ": " + printable(value) + " is out of the 32-bit range";
+            return false;
+        }
+        if (!out.emplace(std::string(key), static_cast<int32_t>(v)).second) {
+            why = "line " + std::to_string(lineNo) + " repeats the key \"" + printable(key) + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string SettingsStore::serialize() const {
+    std::string text;
+    text.reserve(kHeader.size() + 1 + m_values.size() * 24 + kCrcLineLength);
+    text.append(kHeader).push_back('\n');
+    char num[16];
+    for (const auto& [key, value] : m_values) {
+        const auto res = std::to_chars(num, num + sizeof num, value);
+        text.append(key).push_back('=');
+        text.append(num, res.ptr).push_back('\n');
+    }
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(crc32(text)));
+    text.append(kCrcPrefix).append(crc).push_back('\n');
+    return text;
+}
+
+bool SettingsStore::writeFile(const std::string& text, std::string& why) {
+    const std::string tmp = m_path + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = "cannot create '" + tmp + "': " + errnoText(errno);
+        return false;
+    }
+    // The new contents must be on disk before the rename makes them the settings file.
+    if (!writeAll(fd, text.data(), text.size()) || ::fsync(fd) != 0) {
+        why = "cannot write '" + tmp + "': " + errnoText(errno);
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::close(fd) != 0) {
+        why = "cannot write '" + tmp + "': " + errnoText(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // A crash between these two renames leaves no main file but a good backup, which open() uses.
+    const std::string backup = m_path + ".bak";
+    if (m_rotateBackup && ::rename(m_path.c_str(), backup.c_str()) != 0 && errno != ENOENT) {
+        why = "cannot keep the backup '" + backup + "': " + errnoText(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), m_path.c_str()) != 0) {
+        why = "cannot rename '" + tmp + "': " + errnoText(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The renames themselves are durable only once the folder is synced.
+    const std::string folder = folderOf(m_path);
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) {
+        why = "cannot open the folder '" + folder + "': " + errnoText(errno);
+        return false;
+    }
+    const bool synced = ::fsync(dfd) == 0 || errno == EINVAL; // some file systems cannot sync folders
+    const int err = errno;
+    ::close(dfd);
+    if (!synced) {
+        why = "cannot sync the folder '" + folder + "': " + errnoText(err);
+        return false;
+    }
+    return true;
+}
+
+std::string SettingsStore::setAside(const std::string& file) const {
+    // Bounded, in case the folder cannot even be listed.
+    for (unsigned n = 1; n <= 100000; ++n) {
+        std::string aside = m_path + ".corrupt." + std::to_string(n);
+        if (exists(aside)) continue;
+        if (::rename(file.c_str(), aside.c_str()) != 0) return {};
+        return aside;
+    }
+    return {};
+}
+
+bool SettingsStore::setInt(std::string_view key, int32_t value) {
+    if (!isValidKey(key)) {
+        logDiag("settings: refused the key \"" + printable(key, kMaxKeyLength) +
+                "\": keys are 1 to 64 printable ASCII characters without '='");
+        return false;
+    }
+    auto it = m_values.find(key);
+    const bool existed = it != m_values.end();
+    if (existed && it->second == value && !m_dirty) return true; // already on disk
+    const int32_t old = existed ? it->second : 0;
+    if (existed) it->second = value;
+    else it = m_values.emplace(std::string(key), value).first;
+
+    std::string text = serialize();
+    if (text.size() > kMaxFileSize) {
+        // A file this big would be refused when read back, so refuse the write instead.
+        if (existed) it->second = old;
+        else m_values.erase(it);
+        logDiag("settings: refused the key \"" + std::string(key) + "\": the settings file would exceed 64 KiB");
+        return false;
+    }
+    if (!persistent()) return true;
+
+    std::string why;
+    if (!writeFile(text, why)) {
+        m_dirty = true;
+        if (!m_writeFailing) report("could not save the settings (" + why + "); changes are kept until the game ends");
+        m_writeFailing = true;
+        return false;
+    }
+    m_dirty = false;
+    m_writeFailing = false;
+    m_rotateBackup = true;
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,346 @@
+// Settings store: persistence, key rules, recovery from torn writes and damaged files, and crash
+// safety of the write sequence under SIGKILL.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+#include "engine/storage/Crc32.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace fs = std::filesystem;
+using engine::SettingsStore;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A settings file with the given KEY=VALUE lines and a correct checksum, so that only the rule
+// under test can reject it.
+std::string signedFile(const std::string& lines) {
+    std::string text = std::string(SettingsStore::kHeader) + "\n" + lines;
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(engine::crc32(text)));
+    return text + "crc32=" + crc + "\n";
+}
+
+int countLines(const std::string& text, const std::string& needle) {
+    int n = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() /
+              ("lr-settings-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = (dir / "settings.txt").string();
+    }
+    void TearDown() override {
+        engine::setDiagQuiet(false);
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+    std::string file;
+};
+
+TEST_F(SettingsStoreTest, ValuesSurviveARestartAndAbsentKeysReadZero) {
+    {
+        SettingsStore s(file);
+        EXPECT_TRUE(s.lastProblem().empty());
+        EXPECT_EQ(s.getInt("coins"), 0);
+        EXPECT_EQ(s.getInt("coins", 7), 7);
+        EXPECT_FALSE(s.hasKey("coins"));
+        EXPECT_FALSE(fs::exists(file)) << "reading never creates the file";
+        ASSERT_TRUE(s.setInt("coins", 120));
+        ASSERT_TRUE(s.setInt("levels", 3));
+        ASSERT_TRUE(s.setInt("min", INT32_MIN));
+        ASSERT_TRUE(s.setInt("max", INT32_MAX));
+        ASSERT_TRUE(s.setInt("a key with spaces ~!", -5));
+    }
+    SettingsStore s(file);
+    EXPECT_TRUE(s.lastProblem().empty());
+    EXPECT_EQ(s.getInt("coins"), 120);
+    EXPECT_EQ(s.getInt("levels"), 3);
+    EXPECT_EQ(s.getInt("min"), INT32_MIN);
+    EXPECT_EQ(s.getInt("max"), INT32_MAX);
+    EXPECT_EQ(s.getInt("a key with spaces ~!"), -5);
+    EXPECT_TRUE(s.hasKey("levels"));
+    EXPECT_EQ(s.getInt("never"), 0);
+    EXPECT_FALSE(fs::exists(file + ".tmp"));
+    // The file is plain text, sorted by key, signed by its last line.
+    EXPECT_EQ(readFile(file), signedFile("a key with spaces ~!=-5\ncoins=120\nlevels=3\nmax=2147483647\n"
+                                         "min=-2147483648\n"));
+}
+
+TEST_F(SettingsStoreTest, KeepsThePreviousFileAsBackup) {
+    SettingsStore s(file);
+    s.setInt("coins", 1);
+    s.setInt("coins", 2);
+    EXPECT_EQ(readFile(file + ".bak"), signedFile("coins=1\n"));
+    EXPECT_EQ(readFile(file), signedFile("coins=2\n"));
+}
+
+TEST_F(SettingsStoreTest, RefusesBadKeysWithoutChangingAnything) {
+    engine::setDiagQuiet(true);
+    SettingsStore s(file);
+    ASSERT_TRUE(s.setInt("coins", 5));
+    const std::string before = readFile(file);
+    const std::string bad[] = {"", std::string(65, 'k'), "a=b", "a\nb", "tab\there", std::string("nul\0x", 5),
+                               "\x7F", "caf\xC3\xA9"};
+    for (const std::string& key : bad) {
+        SCOPED_TRACE(::testing::PrintToString(key));
+        EXPECT_FALSE(SettingsStore::isValidKey(key));
+        EXPECT_FALSE(s.setInt(key, 1));
+        EXPECT_FALSE(s.hasKey(key));
+    }
+    EXPECT_EQ(s.size(), 1u);
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_TRUE(s.setInt(std::string(64, 'k'), 1)) << "64 characters is the longest key";
+}
+
+TEST_F(SettingsStoreTest, RecoversFromInterruptedWrites) {
+    struct Case {
+        const char* why;
+        bool truncateMain; // main file cut short (a write that bypassed the rename)
+        bool removeMain;   // crash between moving main to the backup and renaming the new file in
+        int expected;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"a leftover .tmp beside an intact file is ignored", false, false, 2, false},
+        {"main missing after the first rename: the backup is the last completed write", false, true, 1, false},
+        {"a torn main file is set aside and the backup used", true, false, 1, true},
+    };
+    engine::setDiagQuiet(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            SettingsStore s(file);
+            s.setInt("coins", 1);
+            s.setInt("coins", 2);
+        }
+        const std::string main = readFile(file);
+        writeFile(file + ".tmp", main.substr(0, main.size() / 2));
+        if (c.truncateMain) writeFile(file, main.substr(0, main.size() - 5));
+        if (c.removeMain) fs::remove(file);
+
+        SettingsStore s(file);
+        EXPECT_EQ(s.getInt("coins"), c.expected);
+        EXPECT_EQ(!s.lastProblem().empty(), c.reported) << s.lastProblem();
+        EXPECT_FALSE(fs::exists(file + ".tmp"));
+        EXPECT_EQ(fs::exists(file + ".corrupt.1"), c.truncateMain);
+        // The next write goes through and keeps the recovered generation as the backup.
+        ASSERT_TRUE(s.setInt("coins", 3));
+        EXPECT_EQ(SettingsStore(file).getInt("coins"), 3);
+        EXPECT_EQ(readFile(file + ".bak"), signedFile("coins=" + std::to_string(c.expected) + "\n"));
+    }
+}
+
+struct DamagedCase {
+    const char* why;
+    std::string content;
+    const char* reason; // part of the reported problem
+};
+
+std::vector<DamagedCase> damagedCases() {
+    std::string huge;
+    for (int i = 0; huge.size() <= SettingsStore::kMaxFileSize; ++i) huge += "key" + std::to_string(i) + "=1\n";
+    std::string binary;
+    for (int i = 0; i < 512; ++i) binary.push_back(static_cast<char>((i * 37 + 11) & 0xFF));
+    std::string edited = signedFile("coins=120\n");
+    edited[edited.find("120")] = '9';
+    return {
+        {"empty file", "", "empty"},
+        {"binary garbage", binary, "first line"},
+        {"torn before the checksum", signedFile("coins=120\n").substr(0, 30), "checksum line is missing"},
+        {"edited value, checksum mismatch", edited, "checksum does not match"},
+        {"huge file with a valid checksum", signedFile(huge), "64 KiB"},
+        {"value beyond 32 bits", signedFile("coins=99999999999\n"), "out of the 32-bit range"},
+        {"one past INT32_MAX", signedFile("coins=2147483648\n"), "out of the 32-bit range"},
+        {"one below INT32_MIN", signedFile("coins=-2147483649\n"), "out of the 32-bit range"},
+        {"beyond 64 bits", signedFile("coins=999999999999999999999999\n"), "out of the 32-bit range"},
+        {"not a number", signedFile("coins=12abc\n"), "not a whole number"},
+        {"plus sign", signedFile("coins=+5\n"), "not a whole number"},
+        {"empty value", signedFile("coins=\n"), "not a whole number"},
+        {"carriage return", signedFile("coins=5\r\n"), "not a whole number"},
+        {"line without '='", signedFile("coins\n"), "not KEY=VALUE"},
+        {"control character in key", signedFile("co\x01ns=5\n"), "bad key"},
+        {"repeated key", signedFile("coins=1\ncoins=2\n"), "repeats"},
+        {"other format version", "lanerunner-settings 2\ncrc32=00000000\n", "first line"},
+    };
+}
+
+TEST_F(SettingsStoreTest, DamagedFileIsReportedOnceSetAsideAndReplacedByTheBackup) {
+    for (const DamagedCase& c : damagedCases()) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            SettingsStore s(file);
+            s.setInt("coins", 1);
+            s.setInt("coins", 2);
+        }
+        writeFile(file, c.content);
+
+        ::testing::internal::CaptureStderr();
+        SettingsStore s(file);
+        EXPECT_EQ(s.getInt("coins"), 1) << "the backup's value";
+        s.setInt("coins", 3);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(countLines(err, "settings:"), 1) << err;
+        EXPECT_NE(s.lastProblem().find(c.reason), std::string::npos) << s.lastProblem();
+        EXPECT_NE(s.lastProblem().find("restored the previous copy"), std::string::npos) << s.lastProblem();
+        EXPECT_EQ(readFile(file + ".corrupt.1"), c.content) << "kept aside byte for byte";
+        // The bad file is gone, so the next start is clean.
+        SettingsStore again(file);
+        EXPECT_TRUE(again.lastProblem().empty()) << again.lastProblem();
+        EXPECT_EQ(again.getInt("coins"), 3);
+    }
+}
+
+TEST_F(SettingsStoreTest, DamagedFileWithoutUsableBackupGivesEmptySettings) {
+    engine::setDiagQuiet(true);
+    const std::string bad = signedFile("coins=99999999999\n");
+    // No backup at all.
+    writeFile(file, bad);
+    {
+        SettingsStore s(file);
+        EXPECT_EQ(s.size(), 0u);
+        EXPECT_NE(s.lastProblem().find("starting with empty settings"), std::string::npos) << s.lastProblem();
+        EXPECT_TRUE(fs::exists(file + ".corrupt.1"));
+    }
+    // Both damaged: each is kept aside under the first free number.
+    writeFile(file, bad);
+    writeFile(file + ".bak", "\x00\xFF garbage");
+    SettingsStore s(file);
+    EXPECT_EQ(s.size(), 0u);
+    EXPECT_NE(s.lastProblem().find("backup"), std::string::npos) << s.lastProblem();
+    EXPECT_EQ(readFile(file + ".corrupt.2"), bad);
+    EXPECT_EQ(readFile(file + ".corrupt.3"), "\x00\xFF garbage");
+    EXPECT_FALSE(fs::exists(file + ".bak"));
+    ASSERT_TRUE(s.setInt("levels", 4));
+    EXPECT_EQ(SettingsStore(file).getInt("levels"), 4);
+}
+
+TEST_F(SettingsStoreTest, EmptyPathWorksInMemoryAndSaysSo) {
+    ::testing::internal::CaptureStderr();
+    SettingsStore s{std::string()};
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(s.persistent());
+    EXPECT_EQ(countLines(err, "in memory only"), 1) << err;
+    EXPECT_FALSE(s.lastProblem().empty());
+    EXPECT_TRUE(s.setInt("coins", 9));
+    EXPECT_EQ(s.getInt("coins"), 9);
+}
+
+TEST_F(SettingsStoreTest, FailedWriteIsReportedOnceAndRetriedByTheNextWrite) {
+    const std::string inMissingFolder = (dir / "sub" / "settings.txt").string();
+    ::testing::internal::CaptureStderr();
+    SettingsStore s(inMissingFolder);
+    EXPECT_FALSE(s.setInt("coins", 5));
+    EXPECT_FALSE(s.setInt("levels", 2));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countLines(err, "could not save"), 1) << err;
+    EXPECT_EQ(s.getInt("coins"), 5) << "kept in memory for this session";
+
+    fs::create_directories(dir / "sub");
+    EXPECT_TRUE(s.setInt("levels", 2)) << "same value, but the file is behind: written anyway";
+    SettingsStore again(inMissingFolder);
+    EXPECT_EQ(again.getInt("coins"), 5);
+    EXPECT_EQ(again.getInt("levels"), 2);
+}
+
+TEST_F(SettingsStoreTest, NeverWritesAFileItWouldRefuseToRead) {
+    engine::setDiagQuiet(true);
+    SettingsStore s(file);
+    int stored = 0;
+    for (; stored < 10000; ++stored) {
+        const std::string key = std::string(55, 'k') + std::to_string(100000000 + stored);
+        if (!s.setInt(key, INT32_MIN)) break;
+    }
+    EXPECT_LT(stored, 10000) << "the size limit was never reached";
+    EXPECT_LE(fs::file_size(file), SettingsStore::kMaxFileSize);
+    SettingsStore again(file);
+    EXPECT_TRUE(again.lastProblem().empty()) << again.lastProblem();
+    EXPECT_EQ(again.size(), static_cast<std::size_t>(stored));
+}
+
+// A child process counts "k" upwards, one durable write at a time, and publishes each value once
+// setInt has returned; it is killed at random moments. The store must then read the last
+// published value, or the one whose write was under way, and never find a damaged file.
+TEST_F(SettingsStoreTest, SurvivesBeingKilledDuringWrites) {
+    auto* published = static_cast<std::atomic<int32_t>*>(
+        ::mmap(nullptr, sizeof(std::atomic<int32_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(published, MAP_FAILED);
+    new (published) std::atomic<int32_t>(0);
+
+    engine::setDiagQuiet(true); // recoveries after a kill are expected here
+    std::mt19937 rng(12345);
+    int32_t current = 0;
+    const int kRounds = 50;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        published->store(current);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            engine::setDiagQuiet(true);
+            SettingsStore s(file);
+            int32_t v = s.getInt("k");
+            for (int i = 0; i < 1000000; ++i) {
+                if (!s.setInt("k", ++v)) ::_exit(3);
+                published->store(v);
+            }
+            ::_exit(0);
+        }
+        // Some kills land while the child is still opening the store, most in the middle of writing.
+        const int delayUs = std::uniform_int_distribution<int>(0, 40000)(rng);
+        ::usleep(static_cast<useconds_t>(delayUs));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "a write failed in the child";
+
+        const int32_t done = published->load();
+        SettingsStore s(file);
+        const int32_t read = s.getInt("k");
+        EXPECT_TRUE(read == done || read == done + 1) << "read " << read << ", last completed " << done;
+        EXPECT_TRUE(s.lastProblem().empty()) << s.lastProblem();
+        current = read;
+    }
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().string().find(".corrupt."), std::string::npos) << entry.path();
+    EXPECT_GT(current, kRounds) << "the children hardly wrote anything";
+    RecordProperty("writes", current);
+    ::munmap(published, sizeof(std::atomic<int32_t>));
+}
+
+} // namespace
