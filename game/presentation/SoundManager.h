@@ -46,6 +46,9 @@ public:
     engine::Routine StartBGM();
     // Starts the music routine again.
     void ManageBGM();
+
+private:
+    bool m_reportedMissing = false;
 };
 
 } // namespace game
