@@ -1,0 +1,99 @@
+// Run director: spawn after loading, camera target, distance and speed ramp, run end.
+// The GUI pass (the loading bar) lives in GameControllerGui.cpp.
+#include "game/run/GameController.h"
+
+#include "engine/core/World.h"
+#include "game/hud/CalOnGUI.h"
+#include "game/player/Controller.h"
+#include "game/presentation/CameraFollow.h"
+#include "game/run/GameAttribute.h"
+#include "game/track/PatternSystem.h"
+
+namespace game {
+
+ENGINE_REGISTER_COMPONENT(GameController);
+
+void GameController::visit(engine::FieldVisitor& v) {
+    engine::field(v, "patSysm", patSysm);
+    engine::field(v, "cameraFol", cameraFol);
+    engine::field(v, "speedAddEveryDistance", speedAddEveryDistance);
+    engine::field(v, "speedAdd", speedAdd);
+    engine::field(v, "speedMax", speedMax);
+    engine::field(v, "playerPref", playerPref);
+    engine::field(v, "posStart", posStart);
+    engine::field(v, "previewProgressBar", previewProgressBar);
+    engine::field(v, "useShowPercent", useShowPercent);
+    engine::field(v, "textureProgressBar_Frame", textureProgressBar_Frame);
+    engine::field(v, "textureProgressBar_Color", textureProgressBar_Color);
+    engine::field(v, "textureProgressBar_BG", textureProgressBar_BG);
+    engine::field(v, "rect_progressbar", rect_progressbar);
+    engine::field(v, "rect_percent_text", rect_percent_text);
+    engine::field(v, "createGUI", createGUI);
+    engine::field(v, "percentCount", percentCount);
+    engine::field(v, "distanceCheck", distanceCheck);
+    engine::field(v, "countAddSpeed", countAddSpeed);
+}
+
+void GameController::visitStatics(engine::FieldVisitor& v) { engine::field(v, "instace", instace); }
+
+void GameController::start() {
+    if (!world().isPlaying()) return;
+    instace = this;
+    calOnGUI = std::make_shared<CalOnGUI>();
+    startRoutine("WaitLoading", WaitLoading());
+}
+
+engine::Routine GameController::WaitLoading() {
+    for (;;) {
+        PatternSystem* track = patSysm.get();
+        if (track && track->loadingComplete) {
+            startRoutine("InitPlayer", InitPlayer());
+            co_return;
+        }
+        co_await engine::nextFrame();
+    }
+}
+
+engine::Routine GameController::InitPlayer() {
+    if (engine::Entity* templ = playerPref.get()) {
+        engine::Entity* player = world().clone(*templ, posStart, glm::quat(1, 0, 0, 0));
+        if (CameraFollow* cam = cameraFol.get()) cam->target = player;
+    }
+    co_await engine::nextFrame();
+    startRoutine("UpdatePerDistance", UpdatePerDistance());
+}
+
+void GameController::AdvanceDistance(float amount) {
+    GameAttribute* run = GameAttribute::gameAttribute.get();
+    if (!run) return;
+    run->distance += amount;
+    distanceCheck += amount;
+    if (distanceCheck >= speedAddEveryDistance) {
+        run->speed += speedAdd;
+        if (run->speed >= speedMax) run->speed = speedMax;
+        countAddSpeed += 1;
+        // The distance beyond the threshold is dropped on purpose: steps stay speedAddEveryDistance apart.
+        distanceCheck = 0;
+    }
+}
+
+engine::Routine GameController::UpdatePerDistance() {
+    for (;;) {
+        PatternSystem* track = PatternSystem::instance.get();
+        GameAttribute* run = GameAttribute::gameAttribute.get();
+        Controller* player = Controller::instace.get();
+        if (track && run && player && track->loadingComplete && !run->pause && run->isPlaying && run->life > 0 &&
+            player->transform().position().z > 0)
+            AdvanceDistance(run->speed * world().time().deltaTime);
+        co_await engine::nextFrame();
+    }
+}
+
+engine::Routine GameController::ResetGame() {
+    if (GameAttribute* run = GameAttribute::gameAttribute.get()) run->isPlaying = false;
+    distanceCheck = 0;
+    countAddSpeed = 0;
+    co_await engine::nextFrame();
+}
+
+} // namespace game
