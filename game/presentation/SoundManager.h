@@ -35,6 +35,7 @@ public:
 
     void visit(engine::FieldVisitor& v) override;
     static void visitStatics(engine::FieldVisitor& v);
+    static void declareOperations(engine::OperationList& l);
 
     void start() override;
 
