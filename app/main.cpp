@@ -1,1 +1,43 @@
-int main() { return 0; }
+// lanerunner: parses the command line, sets up the world and runs the chosen backend.
+#include <cstdio>
+
+#include "app/AppSetup.h"
+#include "app/HeadlessRunner.h"
+#include "app/Options.h"
+
+#if defined(LR_HAVE_SDL) && __has_include("app/WindowRunner.h")
+#include "app/WindowRunner.h"
+#define LR_WINDOW 1
+#endif
+
+int main(int argc, char** argv) {
+    app::Options opts;
+    std::string message;
+    int code = app::parseOptions(argc, argv, opts, message);
+    if (code >= 0) {
+        std::fprintf(code == 0 ? stdout : stderr, "%s\n", message.c_str());
+        return code;
+    }
+#ifndef LR_WINDOW
+    if (!opts.headless) {
+        std::fprintf(stderr, "lanerunner: built without the window backend; running headless\n");
+        opts.headless = true;
+    }
+#endif
+    app::AppContext ctx;
+    std::string error;
+    code = app::setupApp(ctx, opts, error);
+    if (code >= 0) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return code;
+    }
+#ifdef LR_WINDOW
+    if (!opts.headless) return app::runWindowed(ctx, opts);
+#endif
+    app::installHeadlessServices(ctx);
+    if (!app::startFirstScene(ctx, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    return app::runHeadless(ctx);
+}

@@ -136,11 +136,7 @@ template <class T> void field(FieldVisitor& v, const char* n, std::vector<T>& li
     if (count != list.size()) list.resize(count);
     for (size_t i = 0; i < list.size(); ++i) {
         v.beginElement(i);
-        if constexpr (requires(T t, FieldVisitor& fv) { t.visit(fv); }) {
-            list[i].visit(v);
-        } else {
-            field(v, "", list[i]);
-        }
+        field(v, "", list[i]);
         v.endElement();
     }
     v.endList();

@@ -701,14 +701,17 @@ void World::performSceneLoad() {
     loadSceneNow(name);
 }
 
-bool World::loadSceneNow(const std::string& name) {
+bool World::loadSceneNow(const std::string& name, std::string* error) {
     if (!m_sceneSource) return false;
     std::vector<Entity*> roots;
     try {
         // Parse the whole scene before touching the running one.
         roots = m_sceneSource->stageScene(*this, name);
     } catch (const std::exception& ex) {
-        logDiag(ex.what());
+        if (error)
+            *error = ex.what();
+        else
+            logDiag(ex.what());
         return false;
     }
     std::vector<Entity*> old;
@@ -729,5 +732,23 @@ bool World::loadSceneNow(const std::string& name) {
 }
 
 void World::log(std::string_view text) { logGame(text); }
+
+void World::shutdown() {
+    std::vector<Entity*> roots;
+    for (Entity* e : m_entities)
+        if (e && !e->m_parent) roots.push_back(e);
+    for (Entity* e : roots) {
+        std::vector<Entity*> sub;
+        collectPreOrder(e, sub);
+        for (Entity* s : sub) s->m_destroying = true;
+    }
+    for (Entity* e : roots) destroyNow(e);
+    m_destroyQueue.clear();
+    compact();
+    for (Entity* e : m_templates) delete e;
+    m_templates.clear();
+    for (Entity* e : m_staged) delete e;
+    m_staged.clear();
+}
 
 } // namespace engine

@@ -141,7 +141,10 @@ public:
     void loadScene(std::string_view name);
     void loadScene(int buildIndex);
     /// Loads a scene at once (start-up and tests); returns false and keeps the scene on bad content.
-    bool loadSceneNow(const std::string& name);
+    bool loadSceneNow(const std::string& name, std::string* error = nullptr);
+    /// Destroys every entity (survivors too) and the template library, running their hooks,
+    /// while the services still exist. The world stays usable.
+    void shutdown();
     const std::string& sceneName() const { return m_sceneName; }
     int sceneBuildIndex() const;
     /// Called once a scene load has taken effect.

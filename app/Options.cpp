@@ -1,0 +1,100 @@
+// Command-line parsing with CLI11.
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <sstream>
+
+namespace app {
+
+namespace {
+std::vector<std::string> splitList(const std::vector<std::string>& in) {
+    std::vector<std::string> out;
+    for (const auto& s : in) {
+        std::stringstream ss(s);
+        std::string item;
+        while (std::getline(ss, item, ','))
+            if (!item.empty()) out.push_back(item);
+    }
+    return out;
+}
+} // namespace
+
+int parseOptions(int argc, char** argv, Options& o, std::string& message) {
+    CLI::App cli{"lanerunner: a three-lane street runner.\nWithout --headless the game opens in a window."};
+    cli.set_help_flag("-h,--help", "Show this help and exit");
+    std::vector<std::string> traceTypes, traceEntities, shots;
+    std::string size;
+    cli.add_flag("--headless", o.headless, "Run without a window: fixed time step, scripted input");
+    cli.add_option("--scene", o.scene, "First scene (default: the menu)");
+    cli.add_option("--level", o.level, "Chosen level number; starts in the run scene")->check(CLI::Range(0, 1000000));
+    cli.add_option("--seed", o.seed, "Seed of the shared random generator");
+    cli.add_option("--frames", o.frames, "Stop after N frames (exit code 0)")->check(CLI::Range(int64_t(0), int64_t(1) << 40));
+    cli.add_option("--dt", o.dt, "Fixed frame step in seconds (headless default 1/60)")
+        ->check(CLI::Range(1e-6, 1.0));
+    cli.add_option("--input", o.inputFile, "Input script: lines 'FRAME VERB ARGS'");
+    cli.add_option("--trace", o.traceFile, "Write one JSON line per frame to FILE");
+    cli.add_option("--trace-types", traceTypes, "Component types to trace, A,B,...")->delimiter(',');
+    cli.add_option("--trace-entities", traceEntities, "Entity name globs to trace, GLOB,...")->delimiter(',');
+    cli.add_option("--set", o.sets, "TYPE.FIELD=VALUE: set a reflected field after each start hook");
+    cli.add_option("--content", o.contentDir, "Content folder (default: the game's content)");
+    cli.add_option("--screenshot", shots, "FRAME:FILE.png: save that frame (window backend)");
+    cli.add_option("--settings", o.settingsFile, "Settings file (default: the user's data folder)");
+    cli.add_option("--size", size, "Window or screen size WxH (default 1280x720)");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        message = cli.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        message = std::string("lanerunner: ") + e.what() + " (see --help)";
+        return 2;
+    }
+    o.dtGiven = cli.count("--dt") > 0;
+    o.settingsGiven = cli.count("--settings") > 0;
+    o.traceTypes = splitList(traceTypes);
+    o.traceEntities = splitList(traceEntities);
+    for (const auto& s : shots) {
+        auto colon = s.find(':');
+        Screenshot sh;
+        try {
+            if (colon == std::string::npos) throw std::invalid_argument("x");
+            size_t used = 0;
+            sh.frame = std::stoll(s.substr(0, colon), &used);
+            if (used != colon || sh.frame < 0) throw std::invalid_argument("x");
+        } catch (...) {
+            message = "lanerunner: --screenshot expects FRAME:FILE.png, got '" + s + "'";
+            return 2;
+        }
+        sh.file = s.substr(colon + 1);
+        if (sh.file.empty()) {
+            message = "lanerunner: --screenshot expects FRAME:FILE.png, got '" + s + "'";
+            return 2;
+        }
+        o.screenshots.push_back(sh);
+    }
+    if (!size.empty()) {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        std::istringstream ss(size);
+        if (!(ss >> w >> x >> h) || (x != 'x' && x != 'X') || (ss >> extra) || w < 16 || h < 16 || w > 16384 ||
+            h > 16384) {
+            message = "lanerunner: --size expects WxH (16..16384), got '" + size + "'";
+            return 2;
+        }
+        o.width = w;
+        o.height = h;
+    }
+    for (const auto& s : o.sets) {
+        auto dot = s.find('.');
+        auto eq = s.find('=');
+        if (dot == std::string::npos || eq == std::string::npos || dot == 0 || eq < dot + 2) {
+            message = "lanerunner: --set expects TYPE.FIELD=VALUE, got '" + s + "'";
+            return 2;
+        }
+    }
+    return -1;
+}
+
+} // namespace app

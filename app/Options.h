@@ -1,0 +1,38 @@
+// The command line of the lanerunner executable.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Screenshot {
+    int64_t frame = 0;
+    std::string file;
+};
+
+struct Options {
+    bool headless = false;
+    std::string scene;     // first scene; empty: the first of the build list
+    int level = 0;         // 0: not given
+    uint64_t seed = 1;
+    int64_t frames = -1;   // -1: run until quit
+    double dt = 1.0 / 60.0;
+    bool dtGiven = false;
+    std::string inputFile;
+    std::string traceFile;
+    std::vector<std::string> traceTypes;
+    std::vector<std::string> traceEntities;
+    std::vector<std::string> sets; // TYPE.FIELD=VALUE
+    std::string contentDir;
+    std::vector<Screenshot> screenshots;
+    std::string settingsFile;
+    bool settingsGiven = false;
+    int width = 1280, height = 720;
+};
+
+/// Parses argv; on error or --help fills message and returns the exit code to use (0 or 2);
+/// returns -1 to go on.
+int parseOptions(int argc, char** argv, Options& out, std::string& message);
+
+} // namespace app

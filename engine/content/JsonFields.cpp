@@ -1,0 +1,440 @@
+// Type-checked JSON field reading and the trace's field writing.
+#include "engine/content/JsonFields.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Component.h"
+#include "engine/core/Entity.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+constexpr size_t kMaxFileBytes = 16u << 20;
+constexpr int kMaxDepth = 64;
+
+std::string escapePointer(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string describe(const json& j) {
+    switch (j.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return j.get<bool>() ? "true" : "false";
+    case json::value_t::string: {
+        std::string s = j.get<std::string>();
+        if (s.size() > 40) s = s.substr(0, 40) + "...";
+        return "string \"" + s + "\"";
+    }
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float: {
+        std::string d = j.dump();
+        if (d.size() > 40) d = d.substr(0, 40) + "...";
+        return "number " + d;
+    }
+    case json::value_t::array: return "an array of " + std::to_string(j.size());
+    case json::value_t::object: return "an object";
+    default: return "a value";
+    }
+}
+
+const char* kindName(AssetKind k) {
+    switch (k) {
+    case AssetKind::Texture: return "texture";
+    case AssetKind::Mesh: return "mesh";
+    case AssetKind::Material: return "material";
+    case AssetKind::Sound: return "sound";
+    case AssetKind::Clip: return "clip";
+    case AssetKind::Font: return "font";
+    }
+    return "asset";
+}
+} // namespace
+
+json parseJsonText(const std::string& text, const std::string& displayName) {
+    if (text.size() > kMaxFileBytes)
+        throw ContentError(displayName + ": error: file is larger than " + std::to_string(kMaxFileBytes) + " bytes");
+    // Cap nesting while parsing: deep input parses fine but would overflow the stack later.
+    auto cb = [&](int depth, json::parse_event_t, json&) -> bool {
+        if (depth > kMaxDepth)
+            throw ContentError(displayName + ": error: nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+        return true;
+    };
+    try {
+        return json::parse(text, cb, true, false);
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        auto p = what.find("parse error");
+        throw ContentError(displayName + ": error: " + (p == std::string::npos ? what : what.substr(p)));
+    }
+}
+
+json readJsonFile(const std::string& path, const std::string& displayName) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ContentError(displayName + ": error: cannot open file");
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0 || size_t(size) > kMaxFileBytes)
+        throw ContentError(displayName + ": error: file is larger than " + std::to_string(kMaxFileBytes) + " bytes");
+    in.seekg(0);
+    std::string text(size_t(size), '\0');
+    in.read(text.data(), size);
+    return parseJsonText(text, displayName);
+}
+
+void AssetParseContext::fail(const std::string& sub, const std::string& what) const {
+    throw ContentError(file + ": error: " + pointer + sub + ": " + what);
+}
+
+// --- Reader ---------------------------------------------------------------------------------
+
+JsonFieldReader::JsonFieldReader(const json& object, std::string file, std::string pointer, const World& world,
+                                 EntityResolver resolver)
+    : m_file(std::move(file)), m_world(world), m_resolver(std::move(resolver)) {
+    if (!object.is_object()) fail(pointer, "expected an object of fields, found " + describe(object));
+    m_stack.push_back({&object, std::move(pointer), {}});
+}
+
+void JsonFieldReader::fail(const std::string& pointer, const std::string& what) const {
+    throw ContentError(m_file + ": error: " + pointer + ": " + what);
+}
+
+const json* JsonFieldReader::lookup(const char* name, std::string& pointer) {
+    Frame& f = m_stack.back();
+    if (name[0] == '\0') {
+        // List elements are visited with an empty name: the node itself.
+        pointer = f.pointer;
+        return f.node;
+    }
+    f.seen.emplace_back(name);
+    if (!f.node->is_object()) return nullptr;
+    auto it = f.node->find(name);
+    if (it == f.node->end()) return nullptr;
+    pointer = f.pointer + "/" + escapePointer(name);
+    return &*it;
+}
+
+void JsonFieldReader::checkUnknown(const Frame& f) const {
+    if (!f.node->is_object()) return;
+    for (auto it = f.node->begin(); it != f.node->end(); ++it) {
+        bool known = false;
+        for (const auto& s : f.seen)
+            if (s == it.key()) {
+                known = true;
+                break;
+            }
+        if (!known) fail(f.pointer + "/" + escapePointer(it.key()), "unknown field '" + it.key() + "'");
+    }
+}
+
+void JsonFieldReader::finish() { checkUnknown(m_stack.front()); }
+
+void JsonFieldReader::visit(const char* name, bool& v) {
+    std::string p;
+    const json* j = lookup(name, p);
+    if (!j) return;
+    if (!j->is_boolean()) fail(p, "expected true or false, found " + describe(*j));
+    v = j->get<bool>();
+}
+
+void JsonFieldReader::visit(const char* name, int32_t& v) {
+    std::string p;
+    const json* j = lookup(name, p);
+    if (!j) return;
+    // Range-check in 64 bits: get<int>() would narrow silently.
+    if (j->is_number_integer()) {
+        int64_t x = j->get<int64_t>();
+        if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max())
+            fail(p, "expected a 32-bit integer, found " + describe(*j));
+        v = int32_t(x);
+    } else if (j->is_number_unsigned()) {
+        uint64_t x = j->get<uint64_t>();
+        if (x > uint64_t(std::numeric_limits<int32_t>::max()))
+            fail(p, "expected a 32-bit integer, found " + describe(*j));
+        v = int32_t(x);
+    } else if (j->is_number_float()) {
+        double d = j->get<double>();
+        if (!(std::floor(d) == d) || d < std::numeric_limits<int32_t>::min() ||
+            d > std::numeric_limits<int32_t>::max())
+            fail(p, "expected a 32-bit integer, found " + describe(*j));
+        v = int32_t(d);
+    } else {
+        fail(p, "expected a 32-bit integer, found " + describe(*j));
+    }
+}
+
+namespace {
+bool readFloat(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) return false;
+    out = float(d);
+    return true;
+}
+} // namespace
+
+void JsonFieldReader::visit(const char* name, float& v) {
+    std::string p;
+    const json* j = lookup(name, p);
+    if (!j) return;
+    if (!readFloat(*j, v)) fail(p, "expected a finite number, found " + describe(*j));
+}
+
+void JsonFieldReader::visit(const char* name, std::string& v) {
+    std::string p;
+    const json* j = lookup(name, p);
+    if (!j) return;
+    if (!j->is_string()) fail(p, "expected a string, found " + describe(*j));
+    v = j->get<std::string>();
+}
+
+namespace {
+template <int N> void readFloats(const json& j, float* out, const std::string& p, const char* what, int minN,
+                                 const std::function<void(const std::string&, const std::string&)>& fail) {
+    if (!j.is_array() || int(j.size()) < minN || int(j.size()) > N)
+        fail(p, std::string("expected ") + what + ", found " + describe(j));
+    for (size_t i = 0; i < j.size(); ++i)
+        if (!readFloat(j[i], out[i])) fail(p + "/" + std::to_string(i), "expected a finite number, found " + describe(j[i]));
+}
+} // namespace
+
+#define LR_FAILFN [this](const std::string& p, const std::string& w) { fail(p, w); }
+
+void JsonFieldReader::visit(const char* name, glm::vec2& v) {
+    std::string p;
+    if (const json* j = lookup(name, p)) readFloats<2>(*j, &v.x, p, "[x, y]", 2, LR_FAILFN);
+}
+void JsonFieldReader::visit(const char* name, glm::vec3& v) {
+    std::string p;
+    if (const json* j = lookup(name, p)) readFloats<3>(*j, &v.x, p, "[x, y, z]", 3, LR_FAILFN);
+}
+void JsonFieldReader::visit(const char* name, glm::vec4& v) {
+    std::string p;
+    if (const json* j = lookup(name, p)) readFloats<4>(*j, &v.x, p, "[x, y, z, w]", 4, LR_FAILFN);
+}
+void JsonFieldReader::visit(const char* name, Rect& v) {
+    std::string p;
+    if (const json* j = lookup(name, p)) readFloats<4>(*j, &v.x, p, "[x, y, width, height]", 4, LR_FAILFN);
+}
+void JsonFieldReader::visit(const char* name, Color& v) {
+    std::string p;
+    const json* j = lookup(name, p);
+    if (!j) return;
+    float c[4] = {1, 1, 1, 1};
+    readFloats<4>(*j, c, p, "[r, g, b] or [r, g, b, a]", 3, LR_FAILFN);
+    v = {c[0], c[1], c[2], c[3]};
+}
+
+void JsonFieldReader::visitEnum(const char* name, int32_t& v, const EnumInfo& info) {
+    std::string p;
+    const json* j = lookup(name, p);
+    if (!j) return;
+    std::string names;
+    for (int i = 0; i < info.count; ++i) {
+        if (j->is_string() && j->get<std::string>() == info.names[i]) {
+            v = i;
+            return;
+        }
+        names += (i ? ", " : "") + std::string(info.names[i]);
+    }
+    fail(p, "expected one of " + names + ", found " + describe(*j));
+}
+
+void JsonFieldReader::visitRef(const char* name, RefBase& ref, const RefTarget& target) {
+    std::string p;
+    const json* j = lookup(name, p);
+    if (!j) return;
+    if (j->is_null()) {
+        ref.reset();
+        return;
+    }
+    if (!j->is_string()) fail(p, "expected an entity name or null, found " + describe(*j));
+    std::string value = j->get<std::string>();
+    Entity* e = m_resolver ? m_resolver(value) : nullptr;
+    if (!e) fail(p, "no entity or template named '" + value + "'");
+    if (!target.componentType) {
+        ref.set(e);
+        return;
+    }
+    for (Component* c : e->components()) {
+        if (target.accepts(c)) {
+            ref.set(c);
+            return;
+        }
+    }
+    fail(p, "entity '" + value + "' has no " + target.componentType->name + " component");
+}
+
+void JsonFieldReader::visitAsset(const char* name, AssetRef& ref, AssetKind kind) {
+    std::string p;
+    const json* j = lookup(name, p);
+    if (!j) return;
+    if (j->is_null()) {
+        ref.id = 0;
+        return;
+    }
+    if (!j->is_string()) fail(p, std::string("expected a ") + kindName(kind) + " name or null, found " + describe(*j));
+    uint32_t id = m_world.assets().find(kind, j->get<std::string>());
+    if (!id) fail(p, std::string("unknown ") + kindName(kind) + " '" + j->get<std::string>() + "'");
+    ref.id = id;
+}
+
+bool JsonFieldReader::beginList(const char* name, size_t& count) {
+    std::string p;
+    const json* j = lookup(name, p);
+    if (!j) return false;
+    if (!j->is_array()) fail(p, "expected a list, found " + describe(*j));
+    count = j->size();
+    m_stack.push_back({j, p, {}});
+    return true;
+}
+
+void JsonFieldReader::beginElement(size_t index) {
+    const Frame& list = m_stack.back();
+    m_stack.push_back({&(*list.node)[index], list.pointer + "/" + std::to_string(index), {}});
+}
+
+void JsonFieldReader::endElement() { m_stack.pop_back(); }
+
+void JsonFieldReader::endList() { m_stack.pop_back(); }
+
+bool JsonFieldReader::beginRecord(const char* name) {
+    std::string p;
+    const json* j = lookup(name, p);
+    if (!j) return false;
+    if (!j->is_object()) fail(p, "expected an object, found " + describe(*j));
+    m_stack.push_back({j, p, {}});
+    return true;
+}
+
+void JsonFieldReader::endRecord() {
+    checkUnknown(m_stack.back());
+    m_stack.pop_back();
+}
+
+// --- Writer ---------------------------------------------------------------------------------
+
+JsonFieldWriter::JsonFieldWriter(const World& world, json& out) : m_world(world) {
+    if (!out.is_object()) out = json::object();
+    m_stack.push_back(&out);
+}
+
+json JsonFieldWriter::number(float f) {
+    if (!std::isfinite(f)) return nullptr;
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    *r.ptr = '\0';
+    double d = std::strtod(buf, nullptr);
+    if (d == std::floor(d) && std::fabs(d) < 1e15) return json(int64_t(d));
+    return json(d);
+}
+
+void JsonFieldWriter::put(const char* name, json v) {
+    json& top = *m_stack.back();
+    if (top.is_array())
+        top.push_back(std::move(v));
+    else
+        top[name] = std::move(v);
+}
+
+void JsonFieldWriter::visit(const char* n, bool& v) { put(n, v); }
+void JsonFieldWriter::visit(const char* n, int32_t& v) { put(n, v); }
+void JsonFieldWriter::visit(const char* n, float& v) { put(n, number(v)); }
+void JsonFieldWriter::visit(const char* n, std::string& v) { put(n, v); }
+void JsonFieldWriter::visit(const char* n, glm::vec2& v) { put(n, json::array({number(v.x), number(v.y)})); }
+void JsonFieldWriter::visit(const char* n, glm::vec3& v) {
+    put(n, json::array({number(v.x), number(v.y), number(v.z)}));
+}
+void JsonFieldWriter::visit(const char* n, glm::vec4& v) {
+    put(n, json::array({number(v.x), number(v.y), number(v.z), number(v.w)}));
+}
+void JsonFieldWriter::visit(const char* n, Rect& v) {
+    put(n, json::array({number(v.x), number(v.y), number(v.width), number(v.height)}));
+}
+void JsonFieldWriter::visit(const char* n, Color& v) {
+    put(n, json::array({number(v.r), number(v.g), number(v.b), number(v.a)}));
+}
+void JsonFieldWriter::visitEnum(const char* n, int32_t& v, const EnumInfo& info) {
+    if (v >= 0 && v < info.count)
+        put(n, info.names[v]);
+    else
+        put(n, v);
+}
+void JsonFieldWriter::visitRef(const char* n, RefBase& ref, const RefTarget&) {
+    Object* o = ref.object();
+    if (!o) {
+        put(n, nullptr);
+        return;
+    }
+    if (auto* e = dynamic_cast<Entity*>(o)) {
+        put(n, e->name());
+        return;
+    }
+    if (auto* c = dynamic_cast<Component*>(o)) {
+        put(n, c->entity().name());
+        return;
+    }
+    put(n, nullptr);
+}
+void JsonFieldWriter::visitAsset(const char* n, AssetRef& ref, AssetKind) {
+    if (!ref.id)
+        put(n, nullptr);
+    else
+        put(n, m_world.assets().name(ref.id));
+}
+bool JsonFieldWriter::beginList(const char* n, size_t&) {
+    json& top = *m_stack.back();
+    json* arr;
+    if (top.is_array()) {
+        top.push_back(json::array());
+        arr = &top.back();
+    } else {
+        top[n] = json::array();
+        arr = &top[n];
+    }
+    m_stack.push_back(arr);
+    return true;
+}
+void JsonFieldWriter::beginElement(size_t) {}
+void JsonFieldWriter::endElement() {}
+void JsonFieldWriter::endList() { m_stack.pop_back(); }
+bool JsonFieldWriter::beginRecord(const char* n) {
+    json& top = *m_stack.back();
+    json* obj;
+    if (top.is_array()) {
+        top.push_back(json::object());
+        obj = &top.back();
+    } else {
+        top[n] = json::object();
+        obj = &top[n];
+    }
+    m_stack.push_back(obj);
+    return true;
+}
+void JsonFieldWriter::endRecord() { m_stack.pop_back(); }
+
+bool FieldNameCollector::has(const std::string& n) const {
+    for (const auto& s : names)
+        if (s == n) return true;
+    return false;
+}
+
+} // namespace engine

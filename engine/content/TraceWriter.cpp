@@ -1,0 +1,124 @@
+// Trace output. Tracing allocates freely: it is a test and tooling aid, off in play.
+#include "engine/content/TraceWriter.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/Audio.h"
+#include "engine/content/JsonFields.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+using json = nlohmann::ordered_json;
+
+bool TraceWriter::globMatch(const char* p, const char* t) {
+    // Iterative matcher with backtracking on the last '*'.
+    const char* star = nullptr;
+    const char* mark = nullptr;
+    while (*t) {
+        if (*p == '?' || *p == *t) {
+            ++p;
+            ++t;
+        } else if (*p == '*') {
+            star = p++;
+            mark = t;
+        } else if (star) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (*p == '*') ++p;
+    return *p == '\0';
+}
+
+bool TraceWriter::open(const std::string& path, std::vector<const ComponentType*> types,
+                       std::vector<std::string> globs, std::string& error) {
+    close();
+    m_file = std::fopen(path.c_str(), "wb");
+    if (!m_file) {
+        error = "cannot write trace file '" + path + "'";
+        return false;
+    }
+    m_types = std::move(types);
+    m_globs = std::move(globs);
+    return true;
+}
+
+TraceWriter::~TraceWriter() { close(); }
+
+void TraceWriter::close() {
+    if (m_file) std::fclose(m_file);
+    m_file = nullptr;
+}
+
+namespace {
+json vec(const glm::vec3& v) {
+    return json::array({JsonFieldWriter::number(v.x), JsonFieldWriter::number(v.y), JsonFieldWriter::number(v.z)});
+}
+} // namespace
+
+void TraceWriter::writeFrame(World& world) {
+    if (!m_file) {
+        world.events().clear();
+        return;
+    }
+    const Time& t = world.time();
+    json line = json::object();
+    line["frame"] = t.frameCount;
+    line["time"] = t.time;
+    line["dt"] = JsonFieldWriter::number(t.deltaTime);
+    line["timeScale"] = JsonFieldWriter::number(t.timeScale);
+    Audio* audio = world.service<Audio>();
+    line["volume"] = JsonFieldWriter::number(audio ? audio->listenerVolume() : 1.0f);
+    line["scene"] = world.sceneName();
+    json comps = json::object();
+    for (const ComponentType* type : m_types) {
+        json list = json::array();
+        for (Component* c : world.componentsOf(*type)) {
+            if (!c || c->isDestroyed() || !c->entity().isLive()) continue;
+            json obj = json::object();
+            JsonFieldWriter w(world, obj);
+            c->visit(w);
+            if (type->visitStatics) type->visitStatics(w);
+            obj["entity"] = c->entity().name();
+            obj["position"] = vec(c->entity().transform().position());
+            list.push_back(std::move(obj));
+        }
+        if (list.empty()) continue;
+        comps[type->name] = list.size() == 1 ? std::move(list[0]) : std::move(list);
+    }
+    line["components"] = std::move(comps);
+    json ents = json::object();
+    if (!m_globs.empty()) {
+        for (Entity* e : world.entities()) {
+            if (!e || !e->isLive()) continue;
+            for (const auto& g : m_globs) {
+                if (globMatch(g.c_str(), e->name().c_str())) {
+                    json o = json::object();
+                    o["position"] = vec(e->transform().position());
+                    o["active"] = e->activeInHierarchy();
+                    if (ents.contains(e->name())) {
+                        // Several entities share the name: keep a list.
+                        json& prev = ents[e->name()];
+                        if (!prev.is_array()) prev = json::array({prev});
+                        prev.push_back(std::move(o));
+                    } else {
+                        ents[e->name()] = std::move(o);
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    line["entities"] = std::move(ents);
+    line["events"] = world.events().events();
+    std::string s = line.dump(-1, ' ', false, json::error_handler_t::replace);
+    s.push_back('\n');
+    std::fwrite(s.data(), 1, s.size(), m_file);
+    std::fflush(m_file);
+    world.events().clear();
+}
+
+} // namespace engine
