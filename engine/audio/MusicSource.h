@@ -17,7 +17,7 @@ public:
     bool loop = true;
     /// Own volume 0..1; the listener volume applies on top.
     float volume = 1.0f;
-    /// Start playing when the component first becomes enabled.
+    /// Start playing whenever the component becomes enabled.
     bool playOnAwake = false;
 
     void visit(FieldVisitor& v) override {
@@ -42,7 +42,6 @@ public:
 
 private:
     int m_voice = 0;
-    bool m_awakeDone = false;
 };
 
 } // namespace engine

@@ -49,7 +49,7 @@ public:
 
     /// Centre (pixels from the bottom-left) of a clickable element found by name: a retained
     /// button by entity name, or a shown screen texture by entity name or clickName.
-    bool findClickTarget(std::string_view name, glm::vec2& centreBottomLeft) const;
+    bool findClickTarget(std::string_view name, glm::vec2& centreBottomLeft);
 
     /// The retained button that is the topmost tap-taking widget at a point, or null when
     /// something else (a panel, a lock image) takes the tap there or nothing does.
@@ -59,15 +59,9 @@ public:
     void setPointerSource(PointerState (*source)(World&)) { m_pointerSource = source; }
 
 private:
-    struct Hit {
-        Entity* entity;
-        bool takesTaps;
-    };
     void layoutCanvases();
     void dispatchClicks();
     void drawElements();
-    void drawCanvas(Canvas& canvas);
-    void drawWidget(Entity& e, float scale);
     Entity* topmostTapTaker(glm::vec2 point);
     Screen currentScreen() const;
 
@@ -79,8 +73,15 @@ private:
     Ref<UIButton> m_pressedButton;
     Ref<UISlider> m_dragSlider;
     // Scratch lists kept between frames so steady frames do not allocate.
-    std::vector<Component*> m_sortScratch;
+    struct Item {
+        float z;
+        uint64_t order;
+        int kind;
+        Component* c;
+    };
+    std::vector<Item> m_items;
     std::vector<Canvas*> m_canvases;
+    // Laid-out widgets of every canvas in draw order; null marks the end of a canvas.
     std::vector<Entity*> m_hitOrder;
 };
 

@@ -1,0 +1,324 @@
+// The GUI side of the frame: immediate pass bookkeeping, retained UI layout, hit tests and click
+// dispatch, and the element draw list (screen elements by z, then canvases by sort order).
+#include "engine/gui/GuiSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Entity.h"
+#include "engine/gui/Canvas.h"
+#include "engine/gui/ScreenText.h"
+#include "engine/gui/ScreenTexture.h"
+#include "engine/gui/UIButton.h"
+#include "engine/gui/UIImage.h"
+#include "engine/gui/UIRect.h"
+#include "engine/gui/UISlider.h"
+#include "engine/gui/UIText.h"
+#include "engine/input/Input.h"
+
+namespace engine {
+
+namespace {
+
+PointerState pointerFromInput(World& world) {
+    PointerState s;
+    if (const Input* in = world.service<Input>()) {
+        s.down = in->pointerDown();
+        s.held = in->pointerHeld();
+        s.up = in->pointerUp();
+        s.position = in->pointerPosition();
+    }
+    return s;
+}
+
+template <class T> T* runningComponent(const Entity& e) {
+    for (Component* c : e.components())
+        if (auto* t = dynamic_cast<T*>(c))
+            if (t->isRunning()) return t;
+    return nullptr;
+}
+
+bool containsUp(const Rect& r, glm::vec2 p) {
+    return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
+}
+
+/// y-up screen rectangle to the draw list's y-down one.
+Rect toTopLeft(const Rect& r, float screenHeight) { return Rect{r.x, screenHeight - (r.y + r.height), r.width, r.height}; }
+
+bool hasCanvasAncestor(const Entity& e) {
+    for (Entity* p = e.parent(); p; p = p->parent())
+        if (runningComponent<Canvas>(*p)) return true;
+    return false;
+}
+
+// What an entity does with a tap on its rectangle.
+enum class TapRole { None, Bubble, Take };
+
+TapRole tapRole(const Entity& e) {
+    if (runningComponent<UIButton>(e) || runningComponent<UISlider>(e)) return TapRole::Take;
+    if (UIImage* img = runningComponent<UIImage>(e); img && img->raycastTarget) return TapRole::Take;
+    // Text passes the tap to the button it labels.
+    if (UIText* t = runningComponent<UIText>(e); t && t->raycastTarget) return TapRole::Bubble;
+    return TapRole::None;
+}
+
+} // namespace
+
+GuiSystem::GuiSystem(World& world) : m_world(world), m_gui(world) {
+    m_pointerSource = &pointerFromInput;
+    world.addSystem(this);
+    world.setService<GuiSystem>(this);
+    world.setService<Gui>(&m_gui);
+}
+
+GuiSystem::~GuiSystem() {
+    m_world.removeSystem(this);
+    if (m_world.service<GuiSystem>() == this) m_world.setService<GuiSystem>(nullptr);
+    if (m_world.service<Gui>() == &m_gui) m_world.setService<Gui>(nullptr);
+}
+
+Screen GuiSystem::currentScreen() const { return screenOf(m_world); }
+
+void GuiSystem::phase(Phase p) {
+    switch (p) {
+    case Phase::FrameBegin: {
+        Screen s = currentScreen();
+        m_gui.beginFrame(float(s.width), float(s.height));
+        break;
+    }
+    case Phase::BeforeUpdate:
+        layoutCanvases();
+        dispatchClicks();
+        break;
+    case Phase::Gui:
+        m_gui.endFrame();
+        layoutCanvases();
+        drawElements();
+        break;
+    default:
+        break;
+    }
+}
+
+void GuiSystem::entityDestroyed(Entity&) {}
+
+void GuiSystem::layoutCanvases() {
+    Screen s = currentScreen();
+    float w = float(s.width), h = float(s.height);
+    m_canvases.clear();
+    for (Component* c : m_world.componentsOf(componentTypeOf<Canvas>())) {
+        if (!c || c->isDestroyed() || !c->isRunning()) continue;
+        if (hasCanvasAncestor(c->entity())) continue; // laid out as part of the outer canvas
+        m_canvases.push_back(static_cast<Canvas*>(c));
+    }
+    // Insertion sort: stable, allocation-free, and the list is short.
+    for (size_t i = 1; i < m_canvases.size(); ++i) {
+        Canvas* c = m_canvases[i];
+        size_t j = i;
+        while (j > 0 && m_canvases[j - 1]->sortOrder > c->sortOrder) {
+            m_canvases[j] = m_canvases[j - 1];
+            --j;
+        }
+        m_canvases[j] = c;
+    }
+    // Pre-order over the widgets: later entries are drawn later and so lie on top.
+    m_hitOrder.clear();
+    Rect screen{0, 0, w, h};
+    for (Canvas* canvas : m_canvases) {
+        float scale = canvas->scaleFor(w, h);
+        struct Walker {
+            std::vector<Entity*>& out;
+            float scale;
+            void walk(Entity& e, const Rect& parent) {
+                Rect mine = parent;
+                if (UIRect* r = runningComponent<UIRect>(e)) {
+                    r->layout(parent, scale);
+                    mine = r->screenRect();
+                    out.push_back(&e);
+                }
+                for (Entity* child : e.children())
+                    if (child->activeInHierarchy() && child->isLive()) walk(*child, mine);
+            }
+        } walker{m_hitOrder, scale};
+        Entity& root = canvas->entity();
+        for (Entity* child : root.children())
+            if (child->activeInHierarchy() && child->isLive()) walker.walk(*child, screen);
+        m_hitOrder.push_back(nullptr); // canvas boundary
+    }
+}
+
+Entity* GuiSystem::topmostTapTaker(glm::vec2 point) {
+    for (size_t i = m_hitOrder.size(); i-- > 0;) {
+        Entity* e = m_hitOrder[i];
+        if (!e) continue;
+        UIRect* r = runningComponent<UIRect>(*e);
+        if (!r || !containsUp(r->screenRect(), point)) continue;
+        if (tapRole(*e) != TapRole::None) return e;
+    }
+    return nullptr;
+}
+
+UIButton* GuiSystem::buttonAt(glm::vec2 point) {
+    Entity* e = topmostTapTaker(point);
+    if (!e) return nullptr;
+    if (tapRole(*e) == TapRole::Take) {
+        UIButton* b = runningComponent<UIButton>(*e);
+        return b && b->interactable ? b : nullptr;
+    }
+    // A label: the tap goes to the nearest button above it, unless something else takes it first.
+    for (Entity* p = e->parent(); p; p = p->parent()) {
+        if (runningComponent<Canvas>(*p)) break;
+        if (UIButton* b = runningComponent<UIButton>(*p)) return b->interactable ? b : nullptr;
+        if (tapRole(*p) == TapRole::Take) return nullptr;
+    }
+    return nullptr;
+}
+
+void GuiSystem::dispatchClicks() {
+    PointerState ptr = m_pointerSource ? m_pointerSource(m_world) : PointerState{};
+    if (ptr.down) {
+        if (UIButton* old = m_pressedButton.get()) old->m_pressed = false;
+        m_pressedButton = nullptr;
+        m_dragSlider = nullptr;
+        UIButton* b = buttonAt(ptr.position);
+        if (b) {
+            m_pressedButton = b;
+            b->m_pressed = true;
+        } else if (Entity* e = topmostTapTaker(ptr.position)) {
+            if (UISlider* s = runningComponent<UISlider>(*e); s && s->interactable) m_dragSlider = s;
+        }
+    }
+    if (UISlider* s = m_dragSlider.get(); s && (ptr.held || ptr.down || ptr.up)) {
+        if (UIRect* r = runningComponent<UIRect>(s->entity()); r && r->screenRect().width > 0) {
+            const Rect& rr = r->screenRect();
+            float t = std::clamp((ptr.position.x - rr.x) / rr.width, 0.0f, 1.0f);
+            s->setValue(s->minValue + t * (s->maxValue - s->minValue));
+        }
+    }
+    if (UIButton* b = m_pressedButton.get()) b->m_pressed = ptr.held && !ptr.up && buttonAt(ptr.position) == b;
+    if (ptr.up) {
+        UIButton* pressed = m_pressedButton.get();
+        m_pressedButton = nullptr;
+        m_dragSlider = nullptr;
+        if (pressed) {
+            pressed->m_pressed = false;
+            if (buttonAt(ptr.position) == pressed && pressed->isRunning()) pressed->click();
+        }
+    }
+}
+
+bool GuiSystem::findClickTarget(std::string_view name, glm::vec2& centre) {
+    layoutCanvases();
+    auto centreOf = [](const Rect& r) { return glm::vec2(r.x + r.width * 0.5f, r.y + r.height * 0.5f); };
+    // Buttons first (topmost first), then any laid-out widget of that name.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = m_hitOrder.size(); i-- > 0;) {
+            Entity* e = m_hitOrder[i];
+            if (!e || e->name() != name) continue;
+            if (pass == 0 && !runningComponent<UIButton>(*e)) continue;
+            centre = centreOf(runningComponent<UIRect>(*e)->screenRect());
+            return true;
+        }
+    }
+    for (Component* c : m_world.componentsOf(componentTypeOf<ScreenTexture>())) {
+        if (!c || c->isDestroyed() || !c->isRunning()) continue;
+        auto* t = static_cast<ScreenTexture*>(c);
+        if (t->entity().name() != name && t->clickName != name) continue;
+        centre = centreOf(t->screenRect());
+        return true;
+    }
+    return false;
+}
+
+void GuiSystem::drawElements() {
+    m_elements.clear();
+    Screen s = currentScreen();
+    float w = float(s.width), h = float(s.height);
+    Rect screen{0, 0, w, h};
+
+    // Screen elements, ordered by z (ties: creation order, textures before texts).
+    m_items.clear();
+    for (Component* c : m_world.componentsOf(componentTypeOf<ScreenTexture>()))
+        if (c && !c->isDestroyed() && c->isRunning())
+            m_items.push_back({c->transform().localPosition().z, c->entity().creationOrder(), 0, c});
+    for (Component* c : m_world.componentsOf(componentTypeOf<ScreenText>()))
+        if (c && !c->isDestroyed() && c->isRunning())
+            m_items.push_back({c->transform().localPosition().z, c->entity().creationOrder(), 1, c});
+    std::sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) {
+        if (a.z != b.z) return a.z < b.z;
+        if (a.order != b.order) return a.order < b.order;
+        return a.kind < b.kind;
+    });
+    for (const Item& it : m_items) {
+        DrawCommand cmd;
+        cmd.clip = screen;
+        if (it.kind == 0) {
+            auto* t = static_cast<ScreenTexture*>(it.c);
+            cmd.kind = DrawKind::Texture;
+            cmd.rect = toTopLeft(t->screenRect(), h);
+            cmd.texture = t->texture;
+            // 0.5 grey is neutral: the renderer clamps texel x multiplier.
+            cmd.color = Color{std::max(0.0f, t->color.r * 2), std::max(0.0f, t->color.g * 2),
+                              std::max(0.0f, t->color.b * 2), std::clamp(t->color.a * 2, 0.0f, 1.0f)};
+            if (cmd.color.a <= 0 || isEmpty(cmd.visible())) continue;
+            m_elements.add(cmd);
+        } else {
+            auto* t = static_cast<ScreenText*>(it.c);
+            if (t->text.empty()) continue;
+            glm::vec2 p = t->screenPoint();
+            cmd.kind = DrawKind::Label;
+            cmd.rect = Rect{p.x, h - p.y, 0, 0};
+            cmd.color = t->color;
+            cmd.fontSize = float(t->fontSize > 0 ? t->fontSize : ScreenText::kDefaultFontSize);
+            cmd.alignment = t->alignment;
+            m_elements.add(cmd, t->text);
+        }
+    }
+
+    // Retained widgets, canvas by canvas, in pre-order.
+    size_t ci = 0;
+    float scale = m_canvases.empty() ? 1.0f : m_canvases[0]->scaleFor(w, h);
+    for (Entity* e : m_hitOrder) {
+        if (!e) {
+            ++ci;
+            if (ci < m_canvases.size()) scale = m_canvases[ci]->scaleFor(w, h);
+            continue;
+        }
+        Rect r = toTopLeft(runningComponent<UIRect>(*e)->screenRect(), h);
+        DrawCommand cmd;
+        cmd.clip = screen;
+        cmd.rect = r;
+        if (UIImage* img = runningComponent<UIImage>(*e)) {
+            cmd.kind = DrawKind::Texture;
+            cmd.texture = img->texture;
+            cmd.color = img->color;
+            if (UIButton* b = runningComponent<UIButton>(*e); b && b->isPressed()) {
+                cmd.color.r *= b->pressedColor.r;
+                cmd.color.g *= b->pressedColor.g;
+                cmd.color.b *= b->pressedColor.b;
+                cmd.color.a *= b->pressedColor.a;
+            }
+            if (cmd.color.a > 0 && !isEmpty(cmd.visible())) m_elements.add(cmd);
+        }
+        if (UISlider* sl = runningComponent<UISlider>(*e)) {
+            cmd.kind = DrawKind::Texture;
+            cmd.texture = TextureRef{};
+            cmd.color = sl->backgroundColor;
+            m_elements.add(cmd);
+            cmd.rect.width = r.width * sl->normalizedValue();
+            cmd.texture = sl->fillTexture;
+            cmd.color = sl->fillColor;
+            if (cmd.rect.width > 0) m_elements.add(cmd);
+        }
+        if (UIText* t = runningComponent<UIText>(*e); t && !t->text.empty()) {
+            cmd.kind = DrawKind::Label;
+            cmd.rect = r;
+            cmd.texture = TextureRef{};
+            cmd.color = t->color;
+            cmd.fontSize = float(t->fontSize) * scale;
+            cmd.alignment = t->alignment;
+            m_elements.add(cmd, t->text);
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,35 @@
+// Screen texture placement and hit test.
+#include "engine/gui/ScreenTexture.h"
+
+#include "engine/core/Entity.h"
+#include "engine/core/World.h"
+#include "engine/gui/Screen.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(ScreenTexture);
+
+Rect ScreenTexture::screenRect() const {
+    Screen s = screenOf(world());
+    glm::vec3 p = transform().localPosition();
+    Rect r{p.x * float(s.width) + pixelInset.x, p.y * float(s.height) + pixelInset.y, pixelInset.width,
+           pixelInset.height};
+    // A negative size mirrors the image; the covered area is the same rectangle.
+    if (r.width < 0) {
+        r.x += r.width;
+        r.width = -r.width;
+    }
+    if (r.height < 0) {
+        r.y += r.height;
+        r.height = -r.height;
+    }
+    return r;
+}
+
+bool ScreenTexture::hitTest(glm::vec2 point) const {
+    if (!isRunning()) return false;
+    Rect r = screenRect();
+    return point.x >= r.x && point.x < r.x + r.width && point.y >= r.y && point.y < r.y + r.height;
+}
+
+} // namespace engine
