@@ -84,6 +84,11 @@ json parseJsonText(const std::string& text, const std::string& displayName) {
         std::string what = e.what();
         auto p = what.find("parse error");
         throw ContentError(displayName + ": error: " + (p == std::string::npos ? what : what.substr(p)));
+    } catch (const json::exception& e) {
+        // Numbers out of range and the like: same one-line shape.
+        std::string what = e.what();
+        auto p = what.find("] ");
+        throw ContentError(displayName + ": error: " + (p == std::string::npos ? what : what.substr(p + 2)));
     }
 }
 
