@@ -38,7 +38,7 @@ public:
     /// Moves an upright capsule (world centre, radius, total height) by a displacement, sliding
     /// along static colliders and keeping skin away from them.
     MoveResult moveCapsule(const glm::vec3& center, float radius, float height, float skin,
-                           const glm::vec3& displacement) const;
+                           const glm::vec3& displacement);
 
     // Registration, called by the components' onEnable/onDisable.
     /// Adds a running trigger volume.
@@ -84,9 +84,15 @@ private:
         uint32_t serial = 0;
         int64_t addedFrame = 0;
     };
-    struct PendingEntry {
-        uint32_t serialA, serialB;
-        Ref<Entity> a, b; // a: the moving side (mover or rider), b: the other volume's entity
+    // A volume in a pair: a mover's capsule or a trigger, by slot and registration serial.
+    struct VolumeId {
+        int32_t slot;
+        uint32_t serial;
+        bool mover;
+    };
+    struct Pair {
+        uint64_t key; // smaller serial in the high half
+        VolumeId moving, other;
     };
     struct GridCell {
         int64_t key = 0;
@@ -105,9 +111,13 @@ private:
     void queryGrid(const glm::vec3& lo, const glm::vec3& hi, int32_t excludeRider);
     void testMover(int32_t moverSlot);
     void testRider(int32_t triggerSlot);
-    void recordPair(uint32_t movingSerial, uint32_t otherSerial, Entity& moving, Entity& other);
+    void recordPair(const VolumeId& moving, const VolumeId& other);
+    Entity* volumeEntity(const VolumeId& v) const;
     void dispatchEntries();
-    static void deliver(Entity& target, Entity& other);
+    void deliver(Entity& target, Entity& other);
+    void refreshColliders();
+    bool sweepHit(const TriggerShape& box, const glm::vec3& a, const glm::vec3& b, float radius, float skin,
+                  const glm::vec3& d, float& t, glm::vec3& normal) const;
 
     World& m_world;
     std::vector<TriggerSlot> m_triggers;
@@ -125,9 +135,11 @@ private:
     std::vector<int32_t> m_candidates;
     uint32_t m_queryStamp = 0;
 
-    // Overlapping pairs (smaller serial in the high half) at the last phase and this one, sorted.
-    std::vector<uint64_t> m_lastPairs, m_pairs;
-    std::vector<PendingEntry> m_pending;
+    // Overlapping pairs at the last phase (sorted keys) and this one.
+    std::vector<uint64_t> m_lastPairs;
+    std::vector<Pair> m_pairs;
+    std::vector<Pair> m_entries;
+    int64_t m_collidersFrame = -1; // frame whose placements the collider slots hold
     std::vector<Entity*> m_walk; // subtree walk stack
     Stats m_stats;
 };

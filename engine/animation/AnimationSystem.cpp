@@ -1,0 +1,58 @@
+// Animation phase: every running clip player advances by the frame's scaled time.
+#include "engine/animation/AnimationSystem.h"
+
+#include "engine/animation/ClipPlayer.h"
+
+namespace engine {
+
+AnimationSystem::AnimationSystem(World& world) : m_world(world) {
+    m_players.reserve(16);
+    world.addSystem(this);
+    world.setService<AnimationSystem>(this);
+    std::vector<ClipPlayer*> running;
+    world.findComponents(running);
+    for (ClipPlayer* p : running)
+        if (p->isRunning()) addPlayer(*p);
+}
+
+AnimationSystem::~AnimationSystem() {
+    for (ClipPlayer* p : m_players)
+        if (p) p->m_systemSlot = -1;
+    m_world.removeSystem(this);
+    if (m_world.service<AnimationSystem>() == this) m_world.setService<AnimationSystem>(nullptr);
+}
+
+void AnimationSystem::addPlayer(ClipPlayer& p) {
+    if (p.m_systemSlot >= 0 && size_t(p.m_systemSlot) < m_players.size() && m_players[p.m_systemSlot] == &p) return;
+    int32_t slot;
+    if (!m_free.empty()) {
+        slot = m_free.back();
+        m_free.pop_back();
+        m_players[slot] = &p;
+    } else {
+        slot = int32_t(m_players.size());
+        m_players.push_back(&p);
+    }
+    p.m_systemSlot = slot;
+}
+
+void AnimationSystem::removePlayer(ClipPlayer& p) {
+    int32_t slot = p.m_systemSlot;
+    p.m_systemSlot = -1;
+    if (slot < 0 || size_t(slot) >= m_players.size() || m_players[slot] != &p) return;
+    m_players[slot] = nullptr;
+    m_free.push_back(slot);
+}
+
+void AnimationSystem::phase(Phase p) {
+    if (p != Phase::Animation) return;
+    float dt = m_world.time().deltaTime;
+    // Posing runs no game code, but index over the count at the start all the same.
+    size_t count = m_players.size();
+    for (size_t i = 0; i < count; ++i) {
+        ClipPlayer* player = m_players[i];
+        if (player && player->isRunning()) player->advance(dt);
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,249 @@
+// Clip player: per-clip state (time, speed, weight), blended into each bound child's local pose.
+#include "engine/animation/ClipPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/animation/AnimationSystem.h"
+#include "engine/animation/ClipData.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+ClipPlayer::ClipPlayer(const ClipPlayer& o) : Component(o), clips(o.clips) {}
+
+void ClipPlayer::onEnable() {
+    if (auto* s = world().service<AnimationSystem>()) s->addPlayer(*this);
+}
+
+void ClipPlayer::onDisable() {
+    if (m_systemSlot < 0) return;
+    if (auto* s = world().service<AnimationSystem>())
+        s->removePlayer(*this);
+    else
+        m_systemSlot = -1;
+}
+
+// Resolves clips and child paths once; every later frame works on these arrays.
+void ClipPlayer::bind() {
+    if (m_bound) return;
+    m_bound = true;
+    const Assets& assets = world().assets();
+    m_states.assign(clips.size(), State{});
+    m_channels.clear();
+    m_bindings.clear();
+    for (size_t i = 0; i < clips.size() && i < 0xffff; ++i) {
+        State& s = m_states[i];
+        s.clipId = clips[i].id;
+        if (!assets.valid(s.clipId) || assets.kind(s.clipId) != AssetKind::Clip) continue;
+        s.data = assets.data<ClipData>(s.clipId);
+        if (!s.data) continue;
+        for (const ClipTrack& track : s.data->tracks) {
+            Entity* target = track.path.empty() ? nullptr : entity().findChild(track.path);
+            if (!target) {
+                logDiagf("ClipPlayer on %s: clip '%s' animates '%s', which is not a child; track ignored",
+                         entity().name().c_str(), assets.name(s.clipId).c_str(), track.path.c_str());
+                continue;
+            }
+            size_t ch = 0;
+            while (ch < m_channels.size() &&
+                   !(m_channels[ch].target.get() == target && m_channels[ch].property == uint8_t(track.property)))
+                ++ch;
+            if (ch == m_channels.size()) {
+                if (ch >= 0xffff) continue;
+                m_channels.push_back({Ref<Entity>(target), uint8_t(track.property)});
+            }
+            m_bindings.push_back({uint16_t(i), uint16_t(ch), &track});
+        }
+    }
+    m_accumVec.assign(m_channels.size(), glm::vec3(0.0f));
+    m_accumRot.assign(m_channels.size(), glm::quat(0, 0, 0, 0));
+    m_accumWeight.assign(m_channels.size(), 0.0f);
+}
+
+int ClipPlayer::findState(std::string_view name) const {
+    if (!m_bound) const_cast<ClipPlayer*>(this)->bind();
+    const Assets& assets = world().assets();
+    for (size_t i = 0; i < m_states.size(); ++i)
+        if (m_states[i].clipId && assets.name(m_states[i].clipId) == name) return int(i);
+    return -1;
+}
+
+int ClipPlayer::stateOrReport(std::string_view name) const {
+    int i = findState(name);
+    if (i >= 0 && m_states[size_t(i)].data) return i;
+    uint32_t h = nameId(name);
+    if (std::find(m_reported.begin(), m_reported.end(), h) == m_reported.end()) {
+        m_reported.push_back(h);
+        logDiagf("ClipPlayer on %s: no clip named '%.*s'", entity().name().c_str(), int(name.size()), name.data());
+    }
+    return -1;
+}
+
+void ClipPlayer::startState(State& s, float weight) {
+    s.playing = true;
+    s.time = 0;
+    s.weight = weight;
+}
+
+void ClipPlayer::play(std::string_view name) {
+    int i = stateOrReport(name);
+    if (i < 0) return;
+    for (size_t k = 0; k < m_states.size(); ++k) {
+        State& s = m_states[k];
+        if (int(k) == i) continue;
+        s.playing = false;
+        s.time = 0;
+        s.weight = s.target = 0;
+    }
+    State& s = m_states[size_t(i)];
+    if (!s.playing) startState(s, 1);
+    s.weight = s.target = 1;
+    s.fadeRate = 0;
+}
+
+void ClipPlayer::crossFade(std::string_view name, float seconds) {
+    if (!(seconds > 0)) {
+        play(name);
+        return;
+    }
+    int i = stateOrReport(name);
+    if (i < 0) return;
+    // A constant rate, not one derived from what is left, so calling this every frame keeps the
+    // same fade going instead of restarting or stretching it.
+    float rate = 1.0f / seconds;
+    for (size_t k = 0; k < m_states.size(); ++k) {
+        State& s = m_states[k];
+        if (int(k) == i || !s.playing) continue;
+        s.target = 0;
+        s.fadeRate = rate;
+    }
+    State& s = m_states[size_t(i)];
+    if (!s.playing) startState(s, 0);
+    s.target = 1;
+    s.fadeRate = rate;
+}
+
+void ClipPlayer::stopAll() {
+    for (State& s : m_states) {
+        s.playing = false;
+        s.time = 0;
+        s.weight = s.target = 0;
+    }
+}
+
+void ClipPlayer::stop(std::string_view name) {
+    int i = stateOrReport(name);
+    if (i < 0) return;
+    State& s = m_states[size_t(i)];
+    s.playing = false;
+    s.time = 0;
+    s.weight = s.target = 0;
+}
+
+void ClipPlayer::setSpeed(std::string_view name, float speed) {
+    int i = stateOrReport(name);
+    if (i < 0) return;
+    m_states[size_t(i)].speed = std::isfinite(speed) ? speed : 0.0f;
+}
+
+float ClipPlayer::speed(std::string_view name) const {
+    int i = stateOrReport(name);
+    return i < 0 ? 0.0f : m_states[size_t(i)].speed;
+}
+
+float ClipPlayer::normalizedTime(std::string_view name) const {
+    int i = stateOrReport(name);
+    if (i < 0) return 0.0f;
+    const State& s = m_states[size_t(i)];
+    if (!s.playing) return 0.0f;
+    return s.data->length > 0 ? s.time / s.data->length : 1.0f;
+}
+
+bool ClipPlayer::isPlaying(std::string_view name) const {
+    int i = stateOrReport(name);
+    return i >= 0 && m_states[size_t(i)].playing;
+}
+
+bool ClipPlayer::isPlayingAny() const {
+    for (const State& s : m_states)
+        if (s.playing) return true;
+    return false;
+}
+
+float ClipPlayer::weight(std::string_view name) const {
+    int i = stateOrReport(name);
+    return i < 0 || !m_states[size_t(i)].playing ? 0.0f : m_states[size_t(i)].weight;
+}
+
+void ClipPlayer::advance(float dt) {
+    bind();
+    bool any = false;
+    for (State& s : m_states) {
+        if (!s.playing || !s.data) continue;
+        // Time is not wrapped here: a loop's normalized time keeps counting passes, and a once
+        // clip keeps reading at least 1 after its end while sampling holds the last pose.
+        s.time += dt * s.speed;
+        if (s.fadeRate > 0 && s.weight != s.target) {
+            float stepW = s.fadeRate * dt;
+            s.weight = s.weight < s.target ? std::min(s.target, s.weight + stepW) : std::max(s.target, s.weight - stepW);
+        } else {
+            s.weight = s.target;
+        }
+        if (s.target <= 0 && s.weight <= 0) {
+            s.playing = false; // faded out
+            s.time = 0;
+            continue;
+        }
+        any = true;
+    }
+    if (!any || m_bindings.empty()) return;
+
+    std::fill(m_accumVec.begin(), m_accumVec.end(), glm::vec3(0.0f));
+    std::fill(m_accumRot.begin(), m_accumRot.end(), glm::quat(0, 0, 0, 0));
+    std::fill(m_accumWeight.begin(), m_accumWeight.end(), 0.0f);
+    for (const Binding& b : m_bindings) {
+        const State& s = m_states[b.state];
+        if (!s.playing || s.weight <= 0) continue;
+        float length = s.data->length;
+        float t = s.time;
+        if (s.data->loop && length > 0) {
+            t = std::fmod(t, length);
+            if (t < 0) t += length;
+        } else {
+            t = std::clamp(t, 0.0f, length);
+        }
+        float w = s.weight;
+        if (b.track->property == ClipProperty::Rotation) {
+            glm::quat q = sampleRotation(*b.track, t);
+            glm::quat& acc = m_accumRot[b.channel];
+            if (glm::dot(acc, q) < 0) q = -q;
+            acc = glm::quat(acc.w + q.w * w, acc.x + q.x * w, acc.y + q.y * w, acc.z + q.z * w);
+        } else {
+            m_accumVec[b.channel] += sampleVector(*b.track, t) * w;
+        }
+        m_accumWeight[b.channel] += w;
+    }
+    for (size_t ch = 0; ch < m_channels.size(); ++ch) {
+        float w = m_accumWeight[ch];
+        if (w <= 0) continue;
+        Entity* target = m_channels[ch].target.get();
+        if (!target) continue;
+        Transform& tr = target->transform();
+        switch (ClipProperty(m_channels[ch].property)) {
+        case ClipProperty::Position: tr.setLocalPosition(m_accumVec[ch] / w); break;
+        case ClipProperty::Scale: tr.setLocalScale(m_accumVec[ch] / w); break;
+        case ClipProperty::Rotation: {
+            glm::quat q = m_accumRot[ch];
+            float len = std::sqrt(glm::dot(q, q));
+            if (len > 1e-8f) tr.setLocalRotation(q / len);
+            break;
+        }
+        }
+    }
+}
+
+ENGINE_REGISTER_COMPONENT(ClipPlayer);
+
+} // namespace engine

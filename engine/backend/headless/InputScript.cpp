@@ -1,0 +1,250 @@
+// Input script parser. Every check reports "FILE:LINE: error: ..." and never trusts the bytes:
+// scripts are hand-written and also fuzzed.
+#include "engine/backend/headless/InputScript.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "engine/input/Input.h"
+
+namespace engine {
+
+namespace {
+
+// A token quoted for a message: printable ASCII as is, anything else as \xNN, cut at 40 bytes.
+std::string quoted(std::string_view s) {
+    std::string out = "'";
+    size_t n = std::min<size_t>(s.size(), 40);
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out.push_back(char(c));
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        }
+    }
+    if (s.size() > n) out += "...";
+    out += "'";
+    return out;
+}
+
+class LineParser {
+public:
+    LineParser(std::string_view file, size_t line, std::string_view text) : m_file(file), m_line(line), m_rest(text) {}
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw InputScriptError(std::string(m_file) + ":" + std::to_string(m_line) + ": error: " + what);
+    }
+    static bool isSpace(char c) { return c == ' ' || c == '\t'; }
+    void skipSpace() {
+        while (!m_rest.empty() && isSpace(m_rest.front())) m_rest.remove_prefix(1);
+    }
+    bool atEnd() {
+        skipSpace();
+        return m_rest.empty();
+    }
+    std::string_view token() {
+        skipSpace();
+        size_t n = 0;
+        while (n < m_rest.size() && !isSpace(m_rest[n])) ++n;
+        std::string_view t = m_rest.substr(0, n);
+        m_rest.remove_prefix(n);
+        return t;
+    }
+    std::string_view need(const char* what) {
+        std::string_view t = token();
+        if (t.empty()) fail(std::string("missing ") + what);
+        return t;
+    }
+    std::string_view restTrimmed() {
+        skipSpace();
+        std::string_view r = m_rest;
+        while (!r.empty() && isSpace(r.back())) r.remove_suffix(1);
+        m_rest = {};
+        return r;
+    }
+    void expectEnd() {
+        if (!atEnd()) fail("unexpected " + quoted(token()) + " at the end of the line");
+    }
+
+    int64_t frame() {
+        std::string_view t = need("frame number");
+        int64_t v = 0;
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (ec == std::errc::result_out_of_range) fail("frame number " + quoted(t) + " is out of range");
+        if (ec != std::errc() || p != t.data() + t.size()) fail("expected a frame number, found " + quoted(t));
+        if (v < 1) fail("frame number " + quoted(t) + " is below 1 (the first frame is 1)");
+        if (v > InputScript::kMaxFrame)
+            fail("frame number " + quoted(t) + " is beyond " + std::to_string(InputScript::kMaxFrame));
+        return v;
+    }
+    float coordinate(const char* axis) {
+        std::string_view t = need(axis);
+        double v = 0;
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v))
+            fail(std::string("expected a number for ") + axis + ", found " + quoted(t));
+        if (std::fabs(v) > InputScript::kMaxCoordinate)
+            fail(std::string(axis) + " " + quoted(t) + " is out of range (at most 1000000 pixels)");
+        return float(v);
+    }
+
+private:
+    std::string_view m_file;
+    size_t m_line;
+    std::string_view m_rest;
+};
+
+bool isIdentifier(std::string_view s) {
+    if (s.empty() || s.size() > 128) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (i > 0 && c >= '0' && c <= '9');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+template <class T> std::span<const T> framesOf(const std::vector<T>& v, int64_t frame) {
+    auto lo = std::lower_bound(v.begin(), v.end(), frame, [](const T& e, int64_t f) { return e.frame < f; });
+    auto hi = std::upper_bound(lo, v.end(), frame, [](int64_t f, const T& e) { return f < e.frame; });
+    return {v.data() + (lo - v.begin()), size_t(hi - lo)};
+}
+
+template <class T> void sortByFrame(std::vector<T>& v) {
+    std::stable_sort(v.begin(), v.end(), [](const T& a, const T& b) { return a.frame < b.frame; });
+}
+
+} // namespace
+
+InputScript InputScript::parse(std::string_view text, std::string_view fileName) {
+    InputScript s;
+    if (text.size() > kMaxBytes)
+        throw InputScriptError(std::string(fileName) + ":1: error: script is larger than " +
+                               std::to_string(kMaxBytes >> 20) + " MiB");
+    size_t lineNo = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        ++lineNo;
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        LineParser p(fileName, lineNo, line);
+        if (line.size() > kMaxLine) p.fail("line is longer than " + std::to_string(kMaxLine) + " characters");
+        size_t hash = line.find('#');
+        if (hash != std::string_view::npos) line = line.substr(0, hash);
+        for (char c : line) {
+            unsigned char u = static_cast<unsigned char>(c);
+            if ((u < 0x20 && c != '\t') || u == 0x7f) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02x", u);
+                p.fail(std::string("control character ") + buf + " in the line (not a text script?)");
+            }
+        }
+        p = LineParser(fileName, lineNo, line);
+        if (p.atEnd()) continue;
+
+        int64_t frame = p.frame();
+        std::string_view verb = p.need("verb after the frame number");
+        if (verb == "key") {
+            std::string_view dir = p.need("'down' or 'up' after 'key'");
+            bool down = dir == "down";
+            if (!down && dir != "up") p.fail("expected 'down' or 'up' after 'key', found " + quoted(dir));
+            std::string_view name = p.need("key name");
+            Key k = keyFromName(name);
+            if (k == Key::Count) p.fail("unknown key " + quoted(name));
+            p.expectEnd();
+            s.m_events.push_back({down ? Event::KeyDown : Event::KeyUp, frame, k, {}});
+        } else if (verb == "pointer") {
+            std::string_view what = p.need("'down', 'move' or 'up' after 'pointer'");
+            if (what == "down" || what == "move") {
+                float x = p.coordinate("x");
+                float y = p.coordinate("y");
+                p.expectEnd();
+                s.m_events.push_back(
+                    {what == "down" ? Event::PointerDown : Event::PointerMove, frame, Key::Count, {x, y}});
+            } else if (what == "up") {
+                p.expectEnd();
+                s.m_events.push_back({Event::PointerUp, frame, Key::Count, {}});
+            } else {
+                p.fail("expected 'down', 'move' or 'up' after 'pointer', found " + quoted(what));
+            }
+        } else if (verb == "click") {
+            std::string_view name = p.restTrimmed();
+            if (name.empty()) p.fail("missing element name after 'click'");
+            s.m_clicks.push_back({frame, std::string(name)});
+        } else if (verb == "call") {
+            std::string_view target = p.need("COMPONENT.OPERATION after 'call'");
+            p.expectEnd();
+            size_t dot = target.find('.');
+            if (dot == std::string_view::npos || !isIdentifier(target.substr(0, dot)) ||
+                !isIdentifier(target.substr(dot + 1)))
+                p.fail("expected COMPONENT.OPERATION after 'call', found " + quoted(target));
+            s.m_calls.push_back({frame, std::string(target.substr(0, dot)), std::string(target.substr(dot + 1))});
+        } else {
+            p.fail("unknown verb " + quoted(verb) + " (expected key, pointer, click or call)");
+        }
+    }
+    sortByFrame(s.m_events);
+    sortByFrame(s.m_clicks);
+    sortByFrame(s.m_calls);
+    // 'pointer up' lifts where the pointer last was, in frame order.
+    glm::vec2 last{0.0f};
+    for (Event& e : s.m_events) {
+        if (e.kind == Event::PointerUp)
+            e.pos = last;
+        else if (e.kind == Event::PointerDown || e.kind == Event::PointerMove)
+            last = e.pos;
+    }
+    return s;
+}
+
+InputScript InputScript::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw InputScriptError(path + ":1: error: cannot open the input script");
+    std::string text;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, size_t(in.gcount()));
+        if (text.size() > kMaxBytes)
+            throw InputScriptError(path + ":1: error: script is larger than " + std::to_string(kMaxBytes >> 20) +
+                                   " MiB");
+    }
+    if (in.bad()) throw InputScriptError(path + ":1: error: cannot read the input script");
+    return parse(text, path);
+}
+
+void InputScript::apply(int64_t frame, Input& input) const {
+    for (const Event& e : framesOf(m_events, frame)) {
+        switch (e.kind) {
+        case Event::KeyDown: input.keyEvent(e.key, true); break;
+        case Event::KeyUp: input.keyEvent(e.key, false); break;
+        case Event::PointerDown: input.mouseButton(0, true, e.pos); break;
+        case Event::PointerMove: input.mouseMove(e.pos); break;
+        case Event::PointerUp: input.mouseButton(0, false, e.pos); break;
+        }
+    }
+}
+
+std::span<const InputScript::Click> InputScript::clicksAt(int64_t frame) const { return framesOf(m_clicks, frame); }
+
+std::span<const InputScript::Call> InputScript::callsAt(int64_t frame) const { return framesOf(m_calls, frame); }
+
+int64_t InputScript::lastFrame() const {
+    int64_t f = 0;
+    if (!m_events.empty()) f = std::max(f, m_events.back().frame);
+    if (!m_clicks.empty()) f = std::max(f, m_clicks.back().frame);
+    if (!m_calls.empty()) f = std::max(f, m_calls.back().frame);
+    return f;
+}
+
+} // namespace engine

@@ -1,0 +1,614 @@
+// Physics phase: place triggers, bucket them in an xz hash grid, sweep each mover's capsule and the
+// triggers riding on it against the triggers near their paths, and raise onTriggerEnter for pairs
+// that did not overlap at the last phase.
+#include "engine/physics/PhysicsSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/physics/detail/Geometry.h"
+
+namespace engine {
+
+using namespace physics;
+
+namespace {
+
+// A surface whose normal points at least this much up counts as ground (slopes up to 60 degrees).
+constexpr float kGroundNormalY = 0.5f;
+// Sweeps take at most this many samples per path segment.
+constexpr int kMaxSweepSteps = 128;
+// A volume spanning more cells than this is kept off the grid and tested against every query.
+constexpr int kMaxCellsPerVolume = 64;
+// A query spanning more cells than this scans every placed trigger instead.
+constexpr int kMaxQueryCells = 256;
+
+bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+int32_t cellCoord(float v) {
+    float c = std::floor(v / PhysicsSystem::kCellSize);
+    return int32_t(std::clamp(c, -1.0e9f, 1.0e9f));
+}
+
+int64_t cellKey(int32_t x, int32_t z) { return (int64_t(x) << 32) ^ int64_t(uint32_t(z)); }
+
+uint64_t hashKey(int64_t k) {
+    uint64_t h = uint64_t(k) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+uint64_t pairKey(uint32_t a, uint32_t b) {
+    return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
+}
+
+// Core segment of an upright capsule around a centre.
+void capsuleSegment(const glm::vec3& c, float radius, float height, glm::vec3& a, glm::vec3& b) {
+    float half = std::max(0.0f, height * 0.5f - radius);
+    a = c - glm::vec3(0, half, 0);
+    b = c + glm::vec3(0, half, 0);
+}
+
+// Unit normal of the box face nearest to a point inside it.
+glm::vec3 insideNormal(const TriggerShape& box, const glm::vec3& p) {
+    glm::vec3 d = p - box.center;
+    int best = 0;
+    float bestGap = INFINITY;
+    float sign = 1;
+    for (int i = 0; i < 3; ++i) {
+        float x = glm::dot(d, box.axis[i]);
+        float gap = box.half[i] - std::fabs(x);
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = i;
+            sign = x < 0 ? -1.0f : 1.0f;
+        }
+    }
+    return box.axis[best] * sign;
+}
+
+// Distance from a capsule core to a box, with the outward normal at the closest points.
+float coreDistance(const TriggerShape& box, const glm::vec3& a, const glm::vec3& b, glm::vec3& normal) {
+    float u = 0;
+    float dsq = segmentBoxDistSq(box, a, b, &u);
+    glm::vec3 p = a + (b - a) * u;
+    glm::vec3 n = p - closestOnBox(box, p);
+    float len = glm::length(n);
+    normal = len > 1e-6f ? n / len : insideNormal(box, p);
+    return std::sqrt(dsq);
+}
+
+} // namespace
+
+PhysicsSystem::PhysicsSystem(World& world) : m_world(world) {
+    m_triggers.reserve(1024);
+    m_colliders.reserve(128);
+    m_movers.reserve(4);
+    m_cellEntries.reserve(2048);
+    m_cells.resize(1024);
+    m_oversize.reserve(16);
+    m_candidates.reserve(256);
+    m_lastPairs.reserve(64);
+    m_pairs.reserve(64);
+    m_entries.reserve(64);
+    m_walk.reserve(64);
+    world.addSystem(this);
+    world.setService<PhysicsSystem>(this);
+    // Volumes that were already running before the service existed.
+    std::vector<Component*> running;
+    world.findComponents(running);
+    for (Component* c : running) {
+        if (!c->isRunning()) continue;
+        if (auto* t = dynamic_cast<TriggerVolume*>(c))
+            addTrigger(*t);
+        else if (auto* bc = dynamic_cast<BoxCollider*>(c))
+            addCollider(*bc);
+        else if (auto* m = dynamic_cast<CharacterMover*>(c))
+            addMover(*m);
+    }
+}
+
+PhysicsSystem::~PhysicsSystem() {
+    for (TriggerSlot& s : m_triggers)
+        if (s.volume) s.volume->m_physicsSlot = -1;
+    for (ColliderSlot& s : m_colliders)
+        if (s.collider) s.collider->m_physicsSlot = -1;
+    for (MoverSlot& s : m_movers)
+        if (s.mover) s.mover->m_physicsSlot = -1;
+    m_world.removeSystem(this);
+    if (m_world.service<PhysicsSystem>() == this) m_world.setService<PhysicsSystem>(nullptr);
+}
+
+// Registration ---------------------------------------------------------------------------------
+
+void PhysicsSystem::addTrigger(TriggerVolume& t) {
+    if (t.m_physicsSlot >= 0 && size_t(t.m_physicsSlot) < m_triggers.size() &&
+        m_triggers[t.m_physicsSlot].volume == &t)
+        return;
+    int32_t slot;
+    if (!m_freeTriggers.empty()) {
+        slot = m_freeTriggers.back();
+        m_freeTriggers.pop_back();
+    } else {
+        slot = int32_t(m_triggers.size());
+        m_triggers.emplace_back();
+    }
+    TriggerSlot& s = m_triggers[slot];
+    s = TriggerSlot{};
+    s.volume = &t;
+    s.serial = m_nextSerial++;
+    s.addedFrame = m_world.time().frameCount;
+    t.m_physicsSlot = slot;
+}
+
+void PhysicsSystem::removeTrigger(TriggerVolume& t) {
+    int32_t slot = t.m_physicsSlot;
+    t.m_physicsSlot = -1;
+    if (slot < 0 || size_t(slot) >= m_triggers.size() || m_triggers[slot].volume != &t) return;
+    m_triggers[slot].volume = nullptr;
+    m_triggers[slot].serial = 0;
+    m_freeTriggers.push_back(slot);
+}
+
+void PhysicsSystem::addCollider(BoxCollider& c) {
+    if (c.m_physicsSlot >= 0 && size_t(c.m_physicsSlot) < m_colliders.size() &&
+        m_colliders[c.m_physicsSlot].collider == &c)
+        return;
+    int32_t slot;
+    if (!m_freeColliders.empty()) {
+        slot = m_freeColliders.back();
+        m_freeColliders.pop_back();
+    } else {
+        slot = int32_t(m_colliders.size());
+        m_colliders.emplace_back();
+    }
+    ColliderSlot& s = m_colliders[slot];
+    s.collider = &c;
+    s.shape = c.worldShape();
+    shapeBounds(s.shape, s.boundsMin, s.boundsMax);
+    c.m_physicsSlot = slot;
+}
+
+void PhysicsSystem::removeCollider(BoxCollider& c) {
+    int32_t slot = c.m_physicsSlot;
+    c.m_physicsSlot = -1;
+    if (slot < 0 || size_t(slot) >= m_colliders.size() || m_colliders[slot].collider != &c) return;
+    m_colliders[slot].collider = nullptr;
+    m_freeColliders.push_back(slot);
+}
+
+void PhysicsSystem::addMover(CharacterMover& m) {
+    if (m.m_physicsSlot >= 0 && size_t(m.m_physicsSlot) < m_movers.size() && m_movers[m.m_physicsSlot].mover == &m)
+        return;
+    int32_t slot;
+    if (!m_freeMovers.empty()) {
+        slot = m_freeMovers.back();
+        m_freeMovers.pop_back();
+    } else {
+        slot = int32_t(m_movers.size());
+        m_movers.emplace_back();
+    }
+    m_movers[slot] = MoverSlot{&m, m_nextSerial++, m_world.time().frameCount};
+    m.m_physicsSlot = slot;
+}
+
+void PhysicsSystem::removeMover(CharacterMover& m) {
+    int32_t slot = m.m_physicsSlot;
+    m.m_physicsSlot = -1;
+    if (slot < 0 || size_t(slot) >= m_movers.size() || m_movers[slot].mover != &m) return;
+    m_movers[slot] = MoverSlot{};
+    m_freeMovers.push_back(slot);
+}
+
+// Character moves --------------------------------------------------------------------------------
+
+void PhysicsSystem::refreshColliders() {
+    // Colliders are static, but floors are placed and moved by the game between frames; refresh
+    // their placement once per frame, at the first move.
+    int64_t frame = m_world.time().frameCount;
+    if (m_collidersFrame == frame) return;
+    m_collidersFrame = frame;
+    for (ColliderSlot& s : m_colliders) {
+        if (!s.collider) continue;
+        s.shape = s.collider->worldShape();
+        shapeBounds(s.shape, s.boundsMin, s.boundsMax);
+    }
+}
+
+// Earliest t in [0, 1] at which the capsule core (a, b) moved by t * d comes within radius + skin
+// of the box while approaching it. The distance is convex in t, so conservative advancement
+// reaches the first contact from below; a slow grazing approach falls back to a bracketed search.
+bool PhysicsSystem::sweepHit(const TriggerShape& box, const glm::vec3& a, const glm::vec3& b, float radius,
+                             float skin, const glm::vec3& d, float& t, glm::vec3& normal) const {
+    float len = glm::length(d);
+    if (len < 1e-9f) return false;
+    const float target = radius + skin;
+    const float tolerance = std::max(1e-5f, skin * 0.01f);
+    glm::vec3 n;
+    float dist = coreDistance(box, a, b, n);
+    if (dist <= target + tolerance) {
+        // Already in contact: it blocks only a move into it (by convexity, moving along or away
+        // never brings it closer).
+        if (glm::dot(d, n) >= -1e-6f * len) return false;
+        t = 0;
+        normal = n;
+        return true;
+    }
+    float tt = 0;
+    for (int i = 0; i < 24; ++i) {
+        tt += (dist - target) / len;
+        if (tt > 1.0f) return false;
+        dist = coreDistance(box, a + d * tt, b + d * tt, n);
+        if (dist <= target + tolerance) {
+            t = tt;
+            normal = n;
+            return true;
+        }
+    }
+    // Grazing: find the closest approach on [tt, 1] (convex), then the crossing before it.
+    auto distAt = [&](float x) {
+        glm::vec3 unused;
+        return coreDistance(box, a + d * x, b + d * x, unused);
+    };
+    float lo = tt, hi = 1.0f;
+    for (int i = 0; i < 40; ++i) {
+        float m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+        if (distAt(m1) <= distAt(m2))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    float tMin = 0.5f * (lo + hi);
+    if (distAt(tMin) > target + tolerance) return false;
+    lo = tt;
+    hi = tMin;
+    for (int i = 0; i < 40; ++i) {
+        float mid = 0.5f * (lo + hi);
+        if (distAt(mid) > target + tolerance)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    t = lo;
+    coreDistance(box, a + d * t, b + d * t, normal);
+    return true;
+}
+
+PhysicsSystem::MoveResult PhysicsSystem::moveCapsule(const glm::vec3& center, float radius, float height, float skin,
+                                                     const glm::vec3& displacement) {
+    MoveResult r;
+    if (!finite(center) || !finite(displacement)) return r; // never propagate a NaN into the transform
+    refreshColliders();
+    radius = std::max(radius, 1e-4f);
+    skin = std::max(skin, 0.0f);
+    glm::vec3 pos = center;
+    glm::vec3 remaining = displacement;
+    glm::vec3 a, b;
+    for (int iter = 0; iter < 4; ++iter) {
+        float len = glm::length(remaining);
+        if (len < 1e-7f) break;
+        capsuleSegment(pos, radius, height, a, b);
+        // Bounds of the swept capsule for a cheap reject.
+        glm::vec3 lo = glm::min(a, a + remaining) - glm::vec3(radius + skin);
+        glm::vec3 hi = glm::max(b, b + remaining) + glm::vec3(radius + skin);
+        float bestT = 2;
+        glm::vec3 bestN{0.0f};
+        for (const ColliderSlot& s : m_colliders) {
+            if (!s.collider || !boundsOverlap(lo, hi, s.boundsMin, s.boundsMax)) continue;
+            float t;
+            glm::vec3 n;
+            if (sweepHit(s.shape, a, b, radius, skin, remaining, t, n) && t < bestT) {
+                bestT = t;
+                bestN = n;
+            }
+        }
+        if (bestT > 1) {
+            pos += remaining;
+            break;
+        }
+        pos += remaining * bestT;
+        if (bestN.y >= kGroundNormalY)
+            r.below = true;
+        else if (bestN.y <= -kGroundNormalY)
+            r.above = true;
+        else
+            r.sides = true;
+        // Slide: keep the rest of the move minus its part into the surface.
+        remaining *= (1 - bestT);
+        float into = glm::dot(remaining, bestN);
+        if (into < 0) remaining -= bestN * into;
+        if (iter == 3) remaining = glm::vec3(0.0f);
+    }
+    r.moved = pos - center;
+
+    r.grounded = r.below;
+    if (!r.grounded && displacement.y <= 0) {
+        // Resting on a surface within the skin counts, so standing still stays grounded.
+        capsuleSegment(pos, radius, height, a, b);
+        float reach = radius + skin * 2 + 1e-3f;
+        glm::vec3 lo = a - glm::vec3(reach), hi = b + glm::vec3(reach);
+        for (const ColliderSlot& s : m_colliders) {
+            if (!s.collider || !boundsOverlap(lo, hi, s.boundsMin, s.boundsMax)) continue;
+            glm::vec3 n;
+            if (coreDistance(s.shape, a, b, n) <= reach && n.y >= kGroundNormalY) {
+                r.grounded = true;
+                break;
+            }
+        }
+    }
+    return r;
+}
+
+// Physics phase ---------------------------------------------------------------------------------
+
+void PhysicsSystem::phase(Phase p) {
+    if (p == Phase::Physics) runPhysics();
+}
+
+void PhysicsSystem::placeTriggers() {
+    int64_t frame = m_world.time().frameCount;
+    bool badReported = false;
+    for (TriggerSlot& s : m_triggers) {
+        s.placed = false;
+        s.rider = -1;
+        if (!s.volume || s.addedFrame >= frame || !s.volume->isRunning()) continue;
+        s.shape = s.volume->worldShape();
+        if (!finite(s.shape.center) || !finite(s.shape.half)) {
+            if (!badReported) logDiagf("physics: trigger on '%s' has a non-finite placement; skipped",
+                                       s.volume->entity().name().c_str());
+            badReported = true;
+            continue;
+        }
+        shapeBounds(s.shape, s.boundsMin, s.boundsMax);
+        s.placed = true;
+        ++m_stats.triggers;
+    }
+}
+
+void PhysicsSystem::markRiders() {
+    int64_t frame = m_world.time().frameCount;
+    for (int32_t mi = 0; mi < int32_t(m_movers.size()); ++mi) {
+        const MoverSlot& ms = m_movers[mi];
+        if (!ms.mover || ms.addedFrame >= frame || !ms.mover->isRunning()) continue;
+        m_walk.clear();
+        m_walk.push_back(&ms.mover->entity());
+        while (!m_walk.empty()) {
+            Entity* e = m_walk.back();
+            m_walk.pop_back();
+            if (!e->activeInHierarchy()) continue;
+            for (Component* c : e->components()) {
+                auto* tv = dynamic_cast<TriggerVolume*>(c);
+                if (!tv || tv->m_physicsSlot < 0) continue;
+                TriggerSlot& ts = m_triggers[tv->m_physicsSlot];
+                if (ts.placed && ts.rider < 0) ts.rider = mi;
+            }
+            for (Entity* ch : e->children()) m_walk.push_back(ch);
+        }
+    }
+}
+
+void PhysicsSystem::gridInsert(int64_t key, int32_t trigger) {
+    size_t mask = m_cells.size() - 1;
+    size_t i = size_t(hashKey(key)) & mask;
+    while (m_cells[i].head >= 0 && m_cells[i].key != key) i = (i + 1) & mask;
+    GridCell& c = m_cells[i];
+    c.key = key;
+    m_cellEntries.push_back({trigger, c.head});
+    c.head = int32_t(m_cellEntries.size() - 1);
+}
+
+void PhysicsSystem::buildGrid() {
+    m_cellEntries.clear();
+    m_oversize.clear();
+    // Keep the table at most half full: at least twice as many cells as there could be entries.
+    size_t want = 1024;
+    size_t placedCount = size_t(m_stats.triggers);
+    while (want < placedCount * 4) want *= 2;
+    if (m_cells.size() < want) m_cells.resize(want);
+    for (GridCell& c : m_cells) c.head = -1;
+    size_t used = 0;
+    for (int32_t i = 0; i < int32_t(m_triggers.size()); ++i) {
+        const TriggerSlot& s = m_triggers[i];
+        if (!s.placed) continue;
+        int32_t x0 = cellCoord(s.boundsMin.x), x1 = cellCoord(s.boundsMax.x);
+        int32_t z0 = cellCoord(s.boundsMin.z), z1 = cellCoord(s.boundsMax.z);
+        int64_t cells = (int64_t(x1) - x0 + 1) * (int64_t(z1) - z0 + 1);
+        if (cells > kMaxCellsPerVolume || used + size_t(cells) > m_cells.size() / 2) {
+            m_oversize.push_back(i);
+            continue;
+        }
+        used += size_t(cells);
+        for (int32_t x = x0; x <= x1; ++x)
+            for (int32_t z = z0; z <= z1; ++z) gridInsert(cellKey(x, z), i);
+    }
+}
+
+// Collects into m_candidates the placed triggers whose bounds meet [lo, hi], skipping those riding
+// on the excluded mover's tree.
+void PhysicsSystem::queryGrid(const glm::vec3& lo, const glm::vec3& hi, int32_t excludeRider) {
+    m_candidates.clear();
+    if (++m_queryStamp == 0) {
+        for (TriggerSlot& s : m_triggers) s.queryStamp = 0;
+        m_queryStamp = 1;
+    }
+    auto consider = [&](int32_t i) {
+        TriggerSlot& s = m_triggers[i];
+        if (s.queryStamp == m_queryStamp) return;
+        s.queryStamp = m_queryStamp;
+        if (!s.placed || (excludeRider >= 0 && s.rider == excludeRider)) return;
+        if (!boundsOverlap(lo, hi, s.boundsMin, s.boundsMax)) return;
+        m_candidates.push_back(i);
+    };
+    int32_t x0 = cellCoord(lo.x), x1 = cellCoord(hi.x);
+    int32_t z0 = cellCoord(lo.z), z1 = cellCoord(hi.z);
+    int64_t cells = (int64_t(x1) - x0 + 1) * (int64_t(z1) - z0 + 1);
+    if (cells > kMaxQueryCells) {
+        for (int32_t i = 0; i < int32_t(m_triggers.size()); ++i) consider(i);
+    } else {
+        size_t mask = m_cells.size() - 1;
+        for (int32_t x = x0; x <= x1; ++x)
+            for (int32_t z = z0; z <= z1; ++z) {
+                int64_t key = cellKey(x, z);
+                size_t h = size_t(hashKey(key)) & mask;
+                while (m_cells[h].head >= 0 && m_cells[h].key != key) h = (h + 1) & mask;
+                for (int32_t e = m_cells[h].head; e >= 0; e = m_cellEntries[e].next) consider(m_cellEntries[e].trigger);
+            }
+        for (int32_t i : m_oversize) consider(i);
+    }
+    m_stats.candidates += int(m_candidates.size());
+}
+
+void PhysicsSystem::testMover(int32_t mi) {
+    CharacterMover& m = *m_movers[mi].mover;
+    float radius = std::max(m.radius, 1e-4f);
+    glm::vec3 end = m.worldCenter();
+    if (!finite(end)) return;
+    // The path: each recorded move, then the place where the capsule is now (a teleport after the
+    // moves is tested there, never swept).
+    glm::vec3 lo = end, hi = end;
+    for (int i = 0; i < m.m_segmentCount; ++i) {
+        lo = glm::min(lo, glm::min(m.m_segments[i].from, m.m_segments[i].to));
+        hi = glm::max(hi, glm::max(m.m_segments[i].from, m.m_segments[i].to));
+    }
+    float halfH = std::max(m.height * 0.5f, radius);
+    lo -= glm::vec3(radius, halfH, radius);
+    hi += glm::vec3(radius, halfH, radius);
+    queryGrid(lo, hi, mi);
+    VolumeId moving{mi, m_movers[mi].serial, true};
+    float step = radius * 0.5f;
+    glm::vec3 a, b;
+    for (int32_t ti : m_candidates) {
+        const TriggerShape& shape = m_triggers[ti].shape;
+        bool hit = false;
+        for (int si = 0; si < m.m_segmentCount && !hit; ++si) {
+            const CharacterMover::Segment& seg = m.m_segments[si];
+            float len = glm::length(seg.to - seg.from);
+            int steps = std::clamp(int(std::ceil(len / step)), 1, kMaxSweepSteps);
+            for (int k = 0; k <= steps && !hit; ++k) {
+                capsuleSegment(glm::mix(seg.from, seg.to, float(k) / float(steps)), radius, m.height, a, b);
+                ++m_stats.narrowTests;
+                hit = capsuleOverlap(a, b, radius, shape);
+            }
+        }
+        if (!hit) {
+            capsuleSegment(end, radius, m.height, a, b);
+            ++m_stats.narrowTests;
+            hit = capsuleOverlap(a, b, radius, shape);
+        }
+        if (hit) recordPair(moving, VolumeId{ti, m_triggers[ti].serial, false});
+    }
+}
+
+void PhysicsSystem::testRider(int32_t ti) {
+    const TriggerSlot& rs = m_triggers[ti];
+    const CharacterMover& m = *m_movers[rs.rider].mover;
+    // A riding trigger travels the mover's path with its present offset from the capsule centre.
+    glm::vec3 offset = rs.shape.center - m.worldCenter();
+    if (!finite(offset)) offset = glm::vec3(0.0f);
+    glm::vec3 lo = rs.boundsMin, hi = rs.boundsMax;
+    for (int i = 0; i < m.m_segmentCount; ++i) {
+        glm::vec3 d0 = m.m_segments[i].from + offset - rs.shape.center;
+        glm::vec3 d1 = m.m_segments[i].to + offset - rs.shape.center;
+        lo = glm::min(lo, glm::min(rs.boundsMin + d0, rs.boundsMin + d1));
+        hi = glm::max(hi, glm::max(rs.boundsMax + d0, rs.boundsMax + d1));
+    }
+    queryGrid(lo, hi, rs.rider);
+    VolumeId moving{ti, rs.serial, false};
+    float step = std::max(shapeMinExtent(rs.shape), 1e-3f);
+    TriggerShape moved = rs.shape;
+    for (int32_t oi : m_candidates) {
+        if (oi == ti) continue;
+        const TriggerShape& other = m_triggers[oi].shape;
+        bool hit = false;
+        for (int si = 0; si < m.m_segmentCount && !hit; ++si) {
+            glm::vec3 from = m.m_segments[si].from + offset, to = m.m_segments[si].to + offset;
+            float len = glm::length(to - from);
+            int steps = std::clamp(int(std::ceil(len / step)), 1, kMaxSweepSteps);
+            for (int k = 0; k <= steps && !hit; ++k) {
+                moved.center = glm::mix(from, to, float(k) / float(steps));
+                ++m_stats.narrowTests;
+                hit = shapesOverlap(moved, other);
+            }
+        }
+        if (!hit) {
+            ++m_stats.narrowTests;
+            hit = shapesOverlap(rs.shape, other);
+        }
+        if (hit) recordPair(moving, VolumeId{oi, m_triggers[oi].serial, false});
+    }
+}
+
+void PhysicsSystem::recordPair(const VolumeId& moving, const VolumeId& other) {
+    m_pairs.push_back({pairKey(moving.serial, other.serial), moving, other});
+}
+
+Entity* PhysicsSystem::volumeEntity(const VolumeId& v) const {
+    // A volume that went away (or came back under a new serial) since the pair was found is skipped.
+    if (v.mover) {
+        if (size_t(v.slot) >= m_movers.size()) return nullptr;
+        const MoverSlot& s = m_movers[v.slot];
+        return s.mover && s.serial == v.serial ? &s.mover->entity() : nullptr;
+    }
+    if (size_t(v.slot) >= m_triggers.size()) return nullptr;
+    const TriggerSlot& s = m_triggers[v.slot];
+    return s.volume && s.serial == v.serial ? &s.volume->entity() : nullptr;
+}
+
+void PhysicsSystem::deliver(Entity& target, Entity& other) {
+    // Hooks may add components: walk by index over the count at the start. The world's dispatch
+    // skips components that stopped running and disables one whose hook throws.
+    size_t count = target.components().size();
+    for (size_t i = 0; i < count && i < target.components().size(); ++i) {
+        Component* c = target.components()[i];
+        if (c->type().hooks & kHookTrigger) m_world.dispatchTrigger(c, other);
+    }
+}
+
+void PhysicsSystem::dispatchEntries() {
+    for (const Pair& p : m_entries) {
+        Entity* a = volumeEntity(p.moving);
+        Entity* b = volumeEntity(p.other);
+        if (!a || !b || !a->isLive() || !b->isLive()) continue;
+        // The moving side hears of it first; either side may deactivate or destroy the other.
+        deliver(*a, *b);
+        a = volumeEntity(p.moving);
+        b = volumeEntity(p.other);
+        if (!a || !b || !a->isLive() || !b->isLive()) continue;
+        deliver(*b, *a);
+    }
+}
+
+void PhysicsSystem::runPhysics() {
+    m_stats = Stats{};
+    m_pairs.clear();
+    m_entries.clear();
+    placeTriggers();
+    markRiders();
+    buildGrid();
+
+    int64_t frame = m_world.time().frameCount;
+    for (int32_t mi = 0; mi < int32_t(m_movers.size()); ++mi) {
+        const MoverSlot& ms = m_movers[mi];
+        if (!ms.mover || ms.addedFrame >= frame || !ms.mover->isRunning()) continue;
+        testMover(mi);
+    }
+    for (int32_t ti = 0; ti < int32_t(m_triggers.size()); ++ti)
+        if (m_triggers[ti].placed && m_triggers[ti].rider >= 0) testRider(ti);
+    for (MoverSlot& ms : m_movers)
+        if (ms.mover) ms.mover->m_segmentCount = 0;
+
+    // Two riders of different movers find each other twice: keep one of each pair.
+    std::sort(m_pairs.begin(), m_pairs.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    m_pairs.erase(std::unique(m_pairs.begin(), m_pairs.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+                  m_pairs.end());
+    for (const Pair& p : m_pairs)
+        if (!std::binary_search(m_lastPairs.begin(), m_lastPairs.end(), p.key)) m_entries.push_back(p);
+    m_lastPairs.clear();
+    for (const Pair& p : m_pairs) m_lastPairs.push_back(p.key);
+    m_stats.entries = int(m_entries.size());
+    dispatchEntries();
+}
+
+} // namespace engine
