@@ -1,0 +1,81 @@
+// The real executable, headless, on fixture content: command line, trace shape and determinism.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "support/RunExe.h"
+
+namespace fs = std::filesystem;
+using lrtest::runExe;
+using lrtest::readLines;
+using lrtest::tempPath;
+
+TEST(HeadlessRunner, TraceHasOneLinePerFrameWithTheAskedFields) {
+    std::string trace = tempPath("trace.jsonl");
+    std::string input = tempPath("input.txt");
+    std::ofstream(input) << "# a key press and a pointer tap\n3 key down a\n4 key up a\n5 pointer down 10 10\n6 pointer up\n";
+    auto r = runExe("--headless --content " + std::string(LR_TEST_DIR) + "/fixtures/basic --scene fixture --frames 10 "
+                    "--trace " + trace + " --trace-types BoxCollider --trace-entities 'Marker*,Hidden' --input " + input +
+                    " --settings " + tempPath("settings.txt"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto lines = readLines(trace);
+    ASSERT_EQ(lines.size(), 10u);
+    auto first = nlohmann::json::parse(lines[0]);
+    for (const char* key : {"frame", "time", "dt", "timeScale", "volume", "scene", "components", "entities", "events"})
+        EXPECT_TRUE(first.contains(key)) << key;
+    EXPECT_EQ(first["frame"], 1);
+    EXPECT_EQ(first["scene"], "fixture");
+    EXPECT_EQ(first["components"]["BoxCollider"]["entity"], "Ground");
+    EXPECT_EQ(first["entities"]["MarkerChild"]["position"], nlohmann::json::parse("[1, 1, 5]"));
+    EXPECT_EQ(first["entities"]["Hidden"]["active"], false);
+    auto last = nlohmann::json::parse(lines.back());
+    EXPECT_EQ(last["frame"], 10);
+    EXPECT_NEAR(last["time"].get<double>(), 10.0 / 60.0, 1e-6);
+}
+
+TEST(HeadlessRunner, SameSeedAndInputGiveByteEqualTraces) {
+    std::string a = tempPath("a.jsonl"), b = tempPath("b.jsonl");
+    std::string common = "--headless --content " + std::string(LR_TEST_DIR) +
+                         "/fixtures/basic --scene fixture --frames 30 --seed 5 --trace-entities '*' --settings " +
+                         tempPath("s.txt") + " --trace ";
+    ASSERT_EQ(runExe(common + a).code, 0);
+    ASSERT_EQ(runExe(common + b).code, 0);
+    std::ifstream fa(a), fb(b);
+    std::stringstream sa, sb;
+    sa << fa.rdbuf();
+    sb << fb.rdbuf();
+    EXPECT_FALSE(sa.str().empty());
+    EXPECT_EQ(sa.str(), sb.str());
+}
+
+TEST(HeadlessRunner, BadCommandLinesExitWithTwoAndOneLine) {
+    const char* cases[] = {
+        "--headless --bogus",
+        "--headless --frames abc",
+        "--headless --set NoSuchType.x=1",
+        "--headless --set BoxCollider.nothing=1",
+        "--headless --set BoxCollider.size=true",
+        "--headless --set missingdot",
+        "--headless --trace-types Nope --trace x",
+        "--headless --size 12by7",
+    };
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        auto r = runExe(std::string(c) + " --content " + std::string(LR_TEST_DIR) + "/fixtures/basic --scene fixture --frames 1");
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_FALSE(r.err.empty());
+    }
+    auto bad = runExe("--headless --content " + std::string(LR_TEST_DIR) + "/fixtures/basic --scene fixture --frames 1 --input " +
+                      std::string(LR_TEST_DIR) + "/fixtures/bad_input.txt");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("bad_input.txt:2"), std::string::npos) << bad.err;
+    auto help = runExe("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--trace-entities"), std::string::npos);
+}

@@ -1,0 +1,53 @@
+// Runs the lanerunner executable and captures its exit code and output.
+#pragma once
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace lrtest {
+
+struct ExeResult {
+    int code = -1;
+    std::string out, err;
+};
+
+/// A fresh path in the test's temporary folder.
+inline std::string tempPath(const std::string& name) {
+    static int n = 0;
+    auto dir = std::filesystem::temp_directory_path() / ("lr_scn_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return (dir / (std::to_string(n++) + "_" + name)).string();
+}
+
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// Runs LR_EXE with the arguments (shell words) and returns exit code, stdout and stderr.
+inline ExeResult runExe(const std::string& args) {
+    std::string out = tempPath("out.txt"), err = tempPath("err.txt");
+    std::string cmd = std::string("'") + LR_EXE + "' " + args + " >" + out + " 2>" + err;
+    int status = std::system(cmd.c_str());
+    ExeResult r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+}
+
+inline std::vector<std::string> readLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty()) lines.push_back(l);
+    return lines;
+}
+
+} // namespace lrtest
