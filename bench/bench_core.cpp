@@ -1,0 +1,66 @@
+// One frame of a world with 500 entities and 50 running routines, and heap allocations per frame.
+#include <benchmark/benchmark.h>
+
+#include "AllocCounter.h"
+#include "engine/core/World.h"
+
+namespace {
+
+struct Spinner : engine::Component {
+    float angle = 0;
+    void update() override {
+        angle += 90.0f * world().time().deltaTime;
+        transform().setLocalEulerAngles({0, angle, 0});
+    }
+};
+
+struct Stepper : engine::Component {
+    int steps = 0;
+    engine::Routine loop() {
+        for (;;) {
+            ++steps;
+            co_await engine::nextFrame();
+            co_await engine::seconds(0.05);
+        }
+    }
+    engine::Routine shortLived() {
+        co_await engine::nextFrame();
+        ++steps;
+    }
+    void update() override {
+        // Start and finish a routine every frame: exercises the frame pool.
+        startRoutine(shortLived());
+    }
+};
+
+void buildScene(engine::World& w) {
+    for (int i = 0; i < 500; ++i) {
+        engine::Entity* e = w.createEntity("e");
+        e->transform().setPosition({float(i % 10), 0, float(i / 10)});
+        if (i % 2 == 0) e->addComponent<Spinner>();
+        if (i < 50) {
+            auto* s = e->addComponent<Stepper>();
+            s->startRoutine("loop", s->loop());
+        }
+    }
+}
+
+void BM_CoreFrame(benchmark::State& state) {
+    engine::World w;
+    buildScene(w);
+    for (int i = 0; i < 120; ++i) w.step(1.0 / 60); // warm-up: pools and lists reach their size
+    size_t before = lrbench::allocations();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        w.step(1.0 / 60);
+        ++frames;
+    }
+    size_t allocs = lrbench::allocations() - before;
+    state.counters["allocs_per_frame"] = double(allocs) / double(frames);
+    state.counters["routines"] = double(w.routineCount());
+}
+BENCHMARK(BM_CoreFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
