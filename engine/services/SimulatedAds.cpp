@@ -95,7 +95,7 @@ void SimulatedAds::phase(Phase phase) {
         bool due;
         if (m_config.windowed) {
             p.secondsLeft -= dt;
-            due = p.secondsLeft <= 0;
+            due = p.secondsLeft <= 1e-4f; // so 1.5 s at 1/60 s a frame is 90 frames despite rounding
         } else {
             p.framesLeft -= 1;
             due = p.framesLeft <= 0;
