@@ -218,7 +218,6 @@ private:
     std::vector<uint32_t> m_freeRoutines;
     std::vector<uint32_t> m_waiting;   // slots waiting, FIFO by moment of waiting
     std::vector<uint32_t> m_waitingNext;
-    uint64_t m_waitSeq = 0;
     std::vector<WorldSystem*> m_systems;
     std::unordered_map<std::type_index, void*> m_services;
     SceneSource* m_sceneSource = nullptr;

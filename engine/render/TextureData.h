@@ -14,7 +14,7 @@ struct TextureData {
     bool repeat = true;
     /// Smooth (mip-mapped) or nearest sampling.
     bool filter = true;
-    /// Fills width * height * 4 bytes, rows from the top.
+    /// Fills width * height * 4 bytes, rows from the top (v = 0), colour premultiplied by alpha.
     std::function<void(uint8_t* rgba)> generate;
 
     /// The pixels, generated on the first call (not thread-safe; render thread only).
