@@ -1,0 +1,157 @@
+// Level unlock: banking a completed level and the lock display of the level select.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+#include <unistd.h>
+
+#include "LevelsWorld.h"
+#include "game/levels/levelimglock.h"
+#include "game/levels/levellock.h"
+
+namespace {
+
+using game::Item;
+using game::levelimglock;
+using game::levellock;
+using game::mainmanu;
+
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+
+TEST(LevelLockBank, AddsCoinsAndRaisesLevelsSaturating) {
+    struct Case {
+        const char* why;
+        bool hasCoins, hasLevels;
+        int32_t coins, levels, collected, level;
+        int32_t wantCoins, wantLevels;
+    } cases[] = {
+        {"fresh install, level 5 with 12 coins", false, false, 0, 0, 12, 5, 12, 6},
+        {"replaying a lower level banks again, keeps levels", true, true, 12, 6, 4, 3, 16, 6},
+        {"level 40 unlocks 41", true, true, 0, 40, 0, 40, 0, 41},
+        {"no level chosen still unlocks level 1", false, false, 0, 0, 0, 0, 0, 1},
+        {"coin total saturates", true, true, kMax - 1, 2, 5, 1, kMax, 2},
+        {"huge level number saturates", true, true, 0, 0, 0, kMax, 0, kMax},
+        {"a stored negative level is raised", true, true, 0, -7, 0, 2, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        engine::setDiagQuiet(true);
+        engine::SettingsStore store;
+        engine::setDiagQuiet(false);
+        if (c.hasCoins) store.setInt("coins", c.coins);
+        if (c.hasLevels) store.setInt("levels", c.levels);
+        levellock::bank(store, c.collected, c.level);
+        EXPECT_EQ(store.getInt("coins"), c.wantCoins);
+        EXPECT_EQ(store.getInt("levels"), c.wantLevels);
+    }
+}
+
+class UnlockWorld : public lrtest::LevelsWorld {};
+
+TEST_F(UnlockWorld, CompletePanelBanksEachTimeItIsShownAndTheFileHoldsIt) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("lr_levellock_" + std::to_string(::getpid()) + ".txt")).string();
+    std::filesystem::remove(path);
+    store = std::make_unique<engine::SettingsStore>(path);
+    world.setService<engine::SettingsStore>(store.get());
+
+    engine::Entity* panel = entity("CompletePanel", false);
+    panel->addComponent<levellock>();
+    mainmanu::levelno = 1;
+    Item::coin_count = 7;
+    frames(2);
+    EXPECT_FALSE(store->hasKey("coins")); // authored inactive: nothing banked yet
+    panel->setActive(true);
+    {
+        engine::SettingsStore reopened(path); // written through before setActive returned
+        EXPECT_EQ(reopened.getInt("coins"), 7);
+        EXPECT_EQ(reopened.getInt("levels"), 2);
+    }
+    panel->setActive(false);
+    panel->setActive(true);
+    EXPECT_EQ(store->getInt("coins"), 14);
+    EXPECT_EQ(store->getInt("levels"), 2);
+    store.reset();
+    world.setService<engine::SettingsStore>(nullptr);
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + ".bak");
+}
+
+class LockDisplay : public lrtest::LevelsWorld {
+protected:
+    /// The level select as the menu lays it out: 40 buttons, lock 0 an inactive placeholder.
+    void makeDisplay() {
+        panel = sceneEntity("LevelsPanel");
+        display = panel->addComponent<levelimglock>();
+        for (int i = 0; i < 40; ++i) {
+            engine::Entity* button = entity("Button", true, panel);
+            button->transform().setPosition(glm::vec3(float(i + 1), 100, 0));
+            display->levelButtons[size_t(i)] = button;
+            display->levels.push_back(entity("Lock", i > 0, panel));
+        }
+        engine::Ref<engine::Entity>* slots[4] = {&display->img1, &display->img2, &display->img3, &display->img4};
+        for (int i = 0; i < 4; ++i) {
+            anchors[i] = entity("Anchor", true, panel);
+            anchors[i]->transform().setPosition(glm::vec3(0, float(10 * (i + 1)), 0));
+            *slots[i] = anchors[i];
+        }
+        display->img = entity("Band", true, panel);
+        display->img->transform().setPosition(kUnmoved);
+        display->hand_img = entity("Hand", true, panel);
+        display->hand_img->transform().setPosition(kUnmoved);
+    }
+    int hiddenLocks() const {
+        int n = 0;
+        for (size_t i = 1; i < display->levels.size(); ++i) n += !display->levels[i]->activeSelf();
+        return n;
+    }
+    static constexpr glm::vec3 kUnmoved{-1, -1, -1};
+    engine::Entity* panel = nullptr;
+    levelimglock* display = nullptr;
+    engine::Entity* anchors[4] = {};
+};
+
+TEST_F(LockDisplay, ShowsTheStoredUnlockState) {
+    struct Case {
+        bool stored;
+        int32_t levels;
+        int hidden; // locks of levels 2.. hidden
+        int band;   // anchor 1..4 the marker moved to, 0 when not moved
+        int hand;   // button the hand is on, 0 when not moved
+    } cases[] = {
+        {false, 0, 0, 0, 1},   {true, 1, 0, 0, 0},    {true, 2, 1, 0, 2},    {true, 10, 9, 1, 10},
+        {true, 36, 35, 3, 36}, {true, 37, 36, 4, 37}, {true, 41, 39, 0, 0},  {true, -5, 0, 0, 0},
+        {true, kMax, 39, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levels);
+        if (c.stored) store->setInt("levels", c.levels);
+        makeDisplay();
+        frames(1);
+        EXPECT_EQ(countEvent("log No: " + std::to_string(c.levels)), 1);
+        EXPECT_EQ(display->a, c.levels);
+        EXPECT_EQ(hiddenLocks(), c.hidden);
+        EXPECT_FALSE(display->levels[0]->activeSelf()); // the placeholder stays as authored
+        EXPECT_EQ(display->img->transform().position(),
+                  c.band ? anchors[c.band - 1]->transform().position() : kUnmoved);
+        EXPECT_EQ(display->hand_img->transform().position(), c.hand ? glm::vec3(float(c.hand), 100, 0) : kUnmoved);
+        seen.clear();
+        world.destroy(panel);
+        frames(1);
+    }
+}
+
+TEST_F(LockDisplay, ShowingThePanelAgainMovesTheMarkerWithTheLevelReadAtStart) {
+    store->setInt("levels", 20);
+    makeDisplay();
+    frames(1);
+    display->img->transform().setPosition(kUnmoved);
+    store->setInt("levels", 30); // read once only
+    panel->setActive(false);
+    panel->setActive(true);
+    EXPECT_EQ(display->img->transform().position(), anchors[1]->transform().position());
+}
+
+} // namespace
