@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""Writes content/scenes/gameplay/track.json from the readable pattern tables below.
+
+Item patterns: three lanes of 31 slots, slot 0 nearest. Symbols:
+  .  empty          c  coin (1)        b  low barrier (2)   B  tall block (3)   r  roll bar (4)
+  j  double jump (5) s  sprint (6)     m  magnet (7)        x  multiplier (8)   h  high coin (9)
+Building patterns: eight slots a side, digits name building templates 1..6, 0 leaves a gap.
+
+Run it after editing a table; it refuses a pattern that breaks the fairness rules (the game tests
+check the written file again):
+  - obstacles only in slots 4..26 (so rows on consecutive floors are at least 9 slots apart);
+  - obstacle rows (slots holding an obstacle in any lane) at least 8 slots apart;
+  - at every slot some lane has no obstacle within 3 slots before and after;
+  - at most one power-up and at most 35 items per pattern.
+"""
+import json
+import os
+import sys
+
+SLOTS = 31
+SYMBOLS = {".": 0, "c": 1, "b": 2, "B": 3, "r": 4, "j": 5, "s": 6, "m": 7, "x": 8, "h": 9}
+OBSTACLES = {2, 3, 4}
+POWER_UPS = {5, 6, 7, 8}
+
+ITEM_PATTERNS = [
+    ("coin lines", [
+        "...............................",
+        "...cccccccccc..................",
+        "..................cccccccc.....",
+    ]),
+    ("high coins over a barrier, a block to dodge", [
+        "...ccccc.......................",
+        "........hhbhh....cccccccc......",
+        "....................B..........",
+    ]),
+    ("roll bars left, a block in the middle", [
+        "............r.......ccccccc....",
+        "............r.........B........",
+        ".........cccccccc..............",
+    ]),
+    ("block staircase", [
+        "......B.....ccccc..............",
+        "..cccc........B.....ccccc......",
+        "......................B........",
+    ]),
+    ("magnet between dotted lines", [
+        ".....c.c.c.c.c.c.c.c.c.c.c.....",
+        "...............m...............",
+        ".....c.c.c.c.c.c.c.c.c.c.c.....",
+    ]),
+    ("double jump over two barriers", [
+        ".........ccccccccccccc.........",
+        ".....j......b.......b..........",
+        ".........ccccccccccccc.........",
+    ]),
+    ("sprint into a coin line past a wall", [
+        "............B..................",
+        "............B..................",
+        "......s...ccccccccccc..........",
+    ]),
+    ("multiplier and a long middle line", [
+        "......x........................",
+        "........cccccccccccccccccccc...",
+        "...............................",
+    ]),
+    ("barrier and roll bar, then a double block", [
+        "........b.....ccccccccc........",
+        "........r.........B............",
+        "..ccccc...........B............",
+    ]),
+    ("breather", [
+        "...............................",
+        "...............................",
+        "...............................",
+    ]),
+    ("coin arcs over barriers", [
+        "........hhbhh..................",
+        "........hhbhh.......b..........",
+        "...ccccc..........hhbhh........",
+    ]),
+    ("zigzag across the lanes", [
+        "...cccc........cccc............",
+        ".......cccc........cccc........",
+        "...........cccc........cccc....",
+    ]),
+    ("roll-bar corridor", [
+        "...............................",
+        "...cc.r.ccccc.r.ccccc.r.cc.....",
+        "......r.......r.......r........",
+    ]),
+    ("block slalom", [
+        "....B.......ccc.....B..........",
+        ".cc...cc....B...cc.......cc....",
+        "....B.......ccc.....B..........",
+    ]),
+    ("double jump and hurdles", [
+        "..........ccccc....ccccc.......",
+        "....j..hbh.....hbh.....hbh.....",
+        "...............................",
+    ]),
+    ("barrier and block, then roll bar and block", [
+        "......b...........B............",
+        "...ccc.ccc........r.ccc........",
+        "......B...........c............",
+    ]),
+    ("multiplier coin rain", [
+        ".....ccccccccccccccc...........",
+        "...x...........................",
+        ".....ccccccccccccccc...........",
+    ]),
+    ("weave past a barrier row and a block row", [
+        "..cccc..b.......cccc...........",
+        "........b.............B........",
+        "..........cccccc......B........",
+    ]),
+    ("sprint straight", [
+        "...............................",
+        "..s.ccccccccccccccccccccccccc..",
+        "...............................",
+    ]),
+    ("roll, then jump with a high coin", [
+        "...cc...r.......b.......cc.....",
+        "...cc...r......hbh......cc.....",
+        "...cc..........ccc......cc.....",
+    ]),
+]
+
+BUILDING_PATTERNS = [
+    ("mixed block", "12345612", "34561234"),
+    ("pairs", "66225533", "11446622"),
+    ("alternating", "51515151", "26262626"),
+    ("valley", "43211234", "65433456"),
+    ("plaza on the right", "33366333", "50505050"),
+    ("thirds", "24624624", "13513513"),
+    ("gap on the left", "15150015", "42424242"),
+]
+
+
+def cells(lane):
+    if len(lane) != SLOTS:
+        raise ValueError("a lane has %d slots, not %d: %r" % (len(lane), SLOTS, lane))
+    return [SYMBOLS[ch] for ch in lane]
+
+
+def check(name, lanes):
+    """Returns a list of rule violations of one item pattern."""
+    errors = []
+    obstacle = [[v in OBSTACLES for v in lane] for lane in lanes]
+    rows = sorted({s for lane in obstacle for s in range(SLOTS) if lane[s]})
+    for s in rows:
+        if s < 4 or s > 26:
+            errors.append("obstacle in slot %d (only 4..26)" % s)
+    for a, b in zip(rows, rows[1:]):
+        if b - a < 8:
+            errors.append("obstacle rows %d and %d are closer than 8 slots" % (a, b))
+    for s in range(SLOTS):
+        window = range(max(0, s - 3), min(SLOTS, s + 4))
+        if not any(not any(lane[t] for t in window) for lane in obstacle):
+            errors.append("no lane free of obstacles around slot %d" % s)
+    flat = [v for lane in lanes for v in lane]
+    if sum(v in POWER_UPS for v in flat) > 1:
+        errors.append("more than one power-up")
+    if sum(v != 0 for v in flat) > 35:
+        errors.append("more than 35 items")
+    return ["%s: %s" % (name, e) for e in errors]
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    patterns_item = []
+    errors = []
+    for name, lanes in ITEM_PATTERNS:
+        c = [cells(lane) for lane in lanes]
+        errors += check(name, c)
+        patterns_item.append({"itemType_Left": c[0], "itemType_Middle": c[1], "itemType_Right": c[2]})
+    if errors:
+        print("\n".join(errors), file=sys.stderr)
+        return 1
+    patterns_building = [
+        {"stateBuilding_Left": [int(ch) for ch in left], "stateBuilding_Right": [int(ch) for ch in right]}
+        for _, left, right in BUILDING_PATTERNS
+    ]
+    track = {
+        "name": "Track",
+        "components": {
+            "PatternSystem": {
+                "defaultPosBuilding_Left": [[-7, 0, 2 + 4 * j] for j in range(8)],
+                "defaultPosBuilding_Right": [[7, 0, 2 + 4 * j] for j in range(8)],
+                "defaultPosItem_Left": [[-1.8, 0, 0.5 + s] for s in range(SLOTS)],
+                "defaultPosItem_Middle": [[0, 0, 0.5 + s] for s in range(SLOTS)],
+                "defaultPosItem_Right": [[1.8, 0, 0.5 + s] for s in range(SLOTS)],
+                "building_Pref": ["template:Building_Brick5", "template:Building_Cream7",
+                                  "template:Building_Glass9", "template:Building_Shop11",
+                                  "template:Building_Tower13", "template:Building_Corner6"],
+                "item_Pref": ["template:Item_Coin", "template:Item_Barrier", "template:Item_Block",
+                              "template:Item_RollBar", "template:Item_DoubleJump", "template:Item_Sprint",
+                              "template:Item_Magnet", "template:Item_Multiply", "template:Item_HighCoin"],
+                "spawnObj_Pref": "template:SpawnMarker",
+                "floor_Pref": "template:Floor",
+                "patternBuilding": patterns_building,
+                "patternItem": patterns_item,
+            }
+        },
+    }
+    platform = {
+        "name": "StartPlatform",
+        "components": {"BoxCollider": {"center": [0, -0.5, 1], "size": [9, 1, 62]}},
+        "children": [{
+            "name": "Street",
+            "position": [0, 0, -30],
+            "components": {"MeshRenderer": {"mesh": "mesh_platform", "material": "mat_street"}},
+        }],
+    }
+    out = os.path.join(root, "content", "scenes", "gameplay", "track.json")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    with open(out, "w") as f:
+        f.write(render({"entities": [track, platform]}) + "\n")
+    print("wrote %s: %d item patterns, %d building patterns" % (
+        os.path.relpath(out, root), len(patterns_item), len(patterns_building)))
+    return 0
+
+
+def render(doc, indent=0):
+    """JSON with every list of numbers (or of number triples) on one line, so tables read as rows."""
+    pad = "  " * indent
+    if isinstance(doc, dict):
+        items = ["%s  %s: %s" % (pad, json.dumps(k), render(v, indent + 1)) for k, v in doc.items()]
+        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
+    if isinstance(doc, list):
+        flat = all(not isinstance(v, (dict, list)) for v in doc)
+        triples = all(isinstance(v, list) and all(not isinstance(w, (dict, list)) for w in v) for v in doc)
+        if flat or triples:
+            return json.dumps(doc, separators=(", ", ": "))
+        items = ["%s  %s" % (pad, render(v, indent + 1)) for v in doc]
+        return "[\n" + ",\n".join(items) + "\n" + pad + "]"
+    return json.dumps(doc)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
