@@ -65,7 +65,7 @@ TEST_F(PlatformTest, OpensSafeLinksAfterTheHookAndRefusesTheRest) {
     world.events().clear();
     EXPECT_TRUE(platform.openURL("https://example.com/privacy"));
     engine::setDiagQuiet(true);
-    EXPECT_FALSE(platform.openURL("file:///tmp/x"));
+    EXPECT_FALSE(platform.openURL("file:///etc/hosts"));
     EXPECT_FALSE(platform.openURL("https://example.com/a b"));
     engine::setDiagQuiet(false);
     ASSERT_EQ(world.events().events().size(), 1u);
