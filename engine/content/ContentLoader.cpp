@@ -7,6 +7,7 @@
 
 #include "engine/content/JsonFields.h"
 #include "engine/core/Log.h"
+#include "engine/gui/UIButton.h"
 
 namespace engine {
 
@@ -335,6 +336,9 @@ std::vector<Entity*> ContentLoader::stageScene(World& world, const std::string& 
         expandEntities((*d)["entities"], rel, "/entities", defs, 0);
         for (auto& [def, file, ptr] : defs) roots.push_back(createEntity(world, *def, nullptr, false, file, ptr, pending, order));
         for (const Pending& p : pending) readComponents(world, p, order, false);
+        // Button bindings name operations of components: an unresolved one fails the load.
+        std::string bindError;
+        if (!resolveUiBindings(roots, bindError)) throw ContentError(rel + ": error: " + bindError);
         for (SceneCheck check : sceneChecks()) check(world, roots, rel);
     } catch (...) {
         world.discardStaged(roots);
