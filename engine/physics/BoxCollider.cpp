@@ -20,7 +20,7 @@ void BoxCollider::onDisable() {
 }
 
 TriggerShape BoxCollider::worldShape() const {
-    return physics::boxFromMatrix(entity().transform().localToWorld(), center, size);
+    return physics::boxOnEntity(entity(), center, size);
 }
 
 ENGINE_REGISTER_COMPONENT(BoxCollider);

@@ -22,11 +22,11 @@ void TriggerVolume::onDisable() {
 }
 
 TriggerShape BoxTrigger::worldShape() const {
-    return physics::boxFromMatrix(entity().transform().localToWorld(), center, size);
+    return physics::boxOnEntity(entity(), center, size);
 }
 
 TriggerShape SphereTrigger::worldShape() const {
-    return physics::sphereFromMatrix(entity().transform().localToWorld(), center, radius);
+    return physics::sphereOnEntity(entity(), center, radius);
 }
 
 ENGINE_REGISTER_COMPONENT(BoxTrigger);

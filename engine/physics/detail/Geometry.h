@@ -5,46 +5,55 @@
 #include <cmath>
 
 #include <glm/glm.hpp>
-#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/Entity.h"
 #include "engine/physics/TriggerVolume.h"
 
 namespace engine::physics {
 
-/// Shape from a local box or sphere under a local-to-world matrix; axes orthonormalised so a
-/// sheared parent scale still gives a proper box.
-inline TriggerShape boxFromMatrix(const glm::mat4& m, const glm::vec3& center, const glm::vec3& size) {
+/// World placement of an entity as position, rotation and per-axis scale, composed up the parent
+/// chain without building matrices. Scale composes per axis (a rotated child under a non-uniform
+/// parent gets no shear), which keeps every box a proper box.
+inline void worldPlacement(const Entity& e, glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
+    const Transform& t = e.transform();
+    pos = t.localPosition();
+    rot = t.localRotation();
+    scale = t.localScale();
+    for (const Entity* p = e.parent(); p; p = p->parent()) {
+        const Transform& pt = p->transform();
+        pos = pt.localRotation() * (pos * pt.localScale()) + pt.localPosition();
+        rot = pt.localRotation() * rot;
+        scale = pt.localScale() * scale;
+    }
+}
+
+/// World box of a local box (centre, full size) on an entity.
+inline TriggerShape boxOnEntity(const Entity& e, const glm::vec3& center, const glm::vec3& size) {
+    glm::vec3 pos, scale;
+    glm::quat rot;
+    worldPlacement(e, pos, rot, scale);
     TriggerShape s;
     s.kind = TriggerShape::Box;
-    s.center = glm::vec3(m * glm::vec4(center, 1.0f));
-    glm::vec3 col[3] = {glm::vec3(m[0]), glm::vec3(m[1]), glm::vec3(m[2])};
-    float len[3];
-    for (int i = 0; i < 3; ++i) len[i] = glm::length(col[i]);
-    // Gram-Schmidt; a zero-scaled axis falls back to a perpendicular unit axis (the box is flat there).
-    glm::vec3 a0 = len[0] > 1e-12f ? col[0] / len[0] : glm::vec3(1, 0, 0);
-    glm::vec3 a1 = col[1] - a0 * glm::dot(col[1], a0);
-    float l1 = glm::length(a1);
-    if (l1 > 1e-12f) {
-        a1 /= l1;
-    } else {
-        a1 = std::fabs(a0.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
-        a1 = glm::normalize(a1 - a0 * glm::dot(a1, a0));
-    }
-    glm::vec3 a2 = glm::cross(a0, a1);
-    if (glm::dot(a2, col[2]) < 0) a2 = -a2;
-    s.axis[0] = a0;
-    s.axis[1] = a1;
-    s.axis[2] = a2;
-    s.half = glm::abs(size) * 0.5f * glm::vec3(len[0], len[1], len[2]);
+    glm::mat3 r = glm::mat3_cast(glm::normalize(rot));
+    s.center = pos + r * (center * scale);
+    s.axis[0] = r[0];
+    s.axis[1] = r[1];
+    s.axis[2] = r[2];
+    s.half = glm::abs(size * scale) * 0.5f;
     return s;
 }
 
-inline TriggerShape sphereFromMatrix(const glm::mat4& m, const glm::vec3& center, float radius) {
+/// World sphere of a local sphere on an entity; the radius follows the largest scale axis.
+inline TriggerShape sphereOnEntity(const Entity& e, const glm::vec3& center, float radius) {
+    glm::vec3 pos, scale;
+    glm::quat rot;
+    worldPlacement(e, pos, rot, scale);
     TriggerShape s;
     s.kind = TriggerShape::Sphere;
-    s.center = glm::vec3(m * glm::vec4(center, 1.0f));
-    float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-    s.half = glm::vec3(std::fabs(radius) * scale);
+    s.center = pos + glm::normalize(rot) * (center * scale);
+    glm::vec3 a = glm::abs(scale);
+    s.half = glm::vec3(std::fabs(radius) * std::max({a.x, a.y, a.z}));
     return s;
 }
 
