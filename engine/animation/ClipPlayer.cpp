@@ -27,7 +27,12 @@ void ClipPlayer::onDisable() {
 
 // Resolves clips and child paths once; every later frame works on these arrays.
 void ClipPlayer::bind() {
-    if (m_bound) return;
+    if (m_bound) {
+        // Rebind only when the authored list changed (a tuning aid or game code replaced it).
+        bool same = clips.size() == m_states.size();
+        for (size_t i = 0; same && i < clips.size(); ++i) same = clips[i].id == m_states[i].clipId;
+        if (same) return;
+    }
     m_bound = true;
     const Assets& assets = world().assets();
     m_states.assign(clips.size(), State{});
@@ -63,7 +68,7 @@ void ClipPlayer::bind() {
 }
 
 int ClipPlayer::findState(std::string_view name) const {
-    if (!m_bound) const_cast<ClipPlayer*>(this)->bind();
+    const_cast<ClipPlayer*>(this)->bind();
     const Assets& assets = world().assets();
     for (size_t i = 0; i < m_states.size(); ++i)
         if (m_states[i].clipId && assets.name(m_states[i].clipId) == name) return int(i);
