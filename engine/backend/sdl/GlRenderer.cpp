@@ -1,0 +1,183 @@
+#include "engine/backend/sdl/GlRenderer.h"
+
+#include <cstdio>
+
+#include <GLES3/gl3.h>
+
+#include "engine/backend/sdl/FontAtlas.h"
+#include "engine/backend/sdl/GuiAtlas.h"
+#include "engine/backend/sdl/GuiBatch.h"
+#include "engine/backend/sdl/SceneRenderer.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/gui/GuiSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FontData.h"
+#include "engine/render/Materials.h"
+#include "engine/services/SimulatedAds.h"
+
+namespace engine {
+
+namespace {
+
+glm::vec4 toVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+bool isLight(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b > 0.6f; }
+
+const char* sizeName(BannerSize s) {
+    switch (s) {
+    case BannerSize::Smart: return "smart banner";
+    case BannerSize::Banner320x50: return "banner 320 x 50";
+    case BannerSize::MediumRect300x250: return "medium rectangle 300 x 250";
+    }
+    return "banner";
+}
+
+} // namespace
+
+GlRenderer::GlRenderer() = default;
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::init(std::string& error) {
+    m_scene = std::make_unique<SceneRenderer>();
+    if (!m_scene->init(error)) return false;
+    m_batch = std::make_unique<GuiBatch>();
+    if (!m_batch->init(error)) return false;
+    m_atlas = std::make_unique<GuiAtlas>();
+    m_font = std::make_unique<FontAtlas>();
+    return true;
+}
+
+void GlRenderer::loadFont(World& world) {
+    m_fontTried = true;
+    const Assets& a = world.assets();
+    uint32_t id = a.find(AssetKind::Font, "default");
+    if (!id) {
+        auto all = a.all(AssetKind::Font);
+        if (!all.empty()) id = all.front();
+    }
+    const FontData* f = id ? a.data<FontData>(id) : nullptr;
+    std::string path = f ? f->path : std::string();
+    float size = f ? f->atlasSize : 48.0f;
+    if (!m_font->load(path, size, *m_atlas))
+        logDiagf("font: %s: using the built-in font", path.empty() ? "no font file" : ("cannot read " + path).c_str());
+}
+
+Rect GlRenderer::overlayCloseRect(int width, int height) {
+    float s = std::max(48.0f, float(std::min(width, height)) * 0.09f);
+    return Rect{float(width) - s - s * 0.35f, s * 0.35f, s, s};
+}
+
+void GlRenderer::nineSlice(const Rect& r, int page, const glm::vec4& uv, float srcW, float srcH, float border,
+                           const glm::vec4& color, const Rect& clip) {
+    float b = std::min({border, r.width * 0.5f, r.height * 0.5f});
+    float bu = (uv.z - uv.x) * border / srcW, bv = (uv.w - uv.y) * border / srcH;
+    float xs[4] = {r.x, r.x + b, r.x + r.width - b, r.x + r.width};
+    float ys[4] = {r.y, r.y + b, r.y + r.height - b, r.y + r.height};
+    float us[4] = {uv.x, uv.x + bu, uv.z - bu, uv.z};
+    float vs[4] = {uv.y, uv.y + bv, uv.w - bv, uv.w};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            m_batch->quad(Rect{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]}, glm::vec4(us[i], vs[j], us[i + 1], vs[j + 1]),
+                          page, color, GuiMode::Image, clip);
+}
+
+void GlRenderer::drawList(World& world, const DrawList& list) {
+    for (const DrawCommand& c : list.commands()) {
+        switch (c.kind) {
+        case DrawKind::Texture: {
+            AtlasRegion r = c.texture ? m_atlas->texture(world, c.texture) : m_atlas->white();
+            if (!r.valid()) r = m_atlas->white();
+            m_batch->quad(c.rect, r.uv, r.page, toVec(c.color), GuiMode::Image, c.clip);
+            break;
+        }
+        case DrawKind::Box: {
+            const AtlasRegion& r = m_atlas->box();
+            nineSlice(c.rect, r.page, r.uv, float(r.width), float(r.height), 16, toVec(c.color), c.clip);
+            break;
+        }
+        case DrawKind::Label: {
+            float size = c.fontSize > 0 ? c.fontSize : 18.0f;
+            m_font->draw(*m_batch, *m_atlas, list.text(c), c.rect, size, toVec(c.color), c.alignment, c.clip, isLight(c.color));
+            break;
+        }
+        }
+    }
+}
+
+void GlRenderer::drawAds(World& world, int width, int height) {
+    auto* ads = dynamic_cast<SimulatedAds*>(world.service<AdsSdk>());
+    if (!ads) return;
+    const AtlasRegion& white = m_atlas->white();
+    const AtlasRegion& box = m_atlas->box();
+    char text[160];
+    for (const SimulatedAds::Banner& b : ads->banners()) {
+        if (!SimulatedAds::isVisible(b)) continue;
+        Rect r = SimulatedAds::bannerRect(b.size, b.position, width, height);
+        m_batch->quad(r, white.uv, white.page, glm::vec4(0.93f, 0.94f, 0.96f, 0.96f), GuiMode::Image, m_screen);
+        nineSlice(r, box.page, box.uv, float(box.width), float(box.height), 8, glm::vec4(0.3f, 0.35f, 0.45f, 0.5f), m_screen);
+        float size = std::clamp(r.height * 0.32f, 10.0f, 22.0f);
+        std::snprintf(text, sizeof text, "Ad - %s", sizeName(b.size));
+        m_font->draw(*m_batch, *m_atlas, text, r, size, glm::vec4(0.15f, 0.18f, 0.25f, 1), TextAnchor::MiddleCenter, m_screen, false);
+    }
+    const std::string& overlay = ads->overlay();
+    if (overlay.empty()) return;
+    m_batch->quad(m_screen, white.uv, white.page, glm::vec4(0.05f, 0.06f, 0.1f, 0.92f), GuiMode::Image, m_screen);
+    Rect card{float(width) * 0.15f, float(height) * 0.18f, float(width) * 0.7f, float(height) * 0.64f};
+    m_batch->quad(card, white.uv, white.page, glm::vec4(0.95f, 0.96f, 0.98f, 1), GuiMode::Image, m_screen);
+    float big = std::max(18.0f, float(height) * 0.06f);
+    std::snprintf(text, sizeof text, "Simulated %s ad", overlay.c_str());
+    m_font->draw(*m_batch, *m_atlas, text, Rect{card.x, card.y, card.width, card.height * 0.6f}, big,
+                 glm::vec4(0.15f, 0.2f, 0.35f, 1), TextAnchor::MiddleCenter, m_screen, false);
+    m_font->draw(*m_batch, *m_atlas, "Tap the X to close", Rect{card.x, card.y + card.height * 0.5f, card.width, card.height * 0.4f},
+                 big * 0.55f, glm::vec4(0.35f, 0.4f, 0.5f, 1), TextAnchor::MiddleCenter, m_screen, false);
+    Rect close = overlayCloseRect(width, height);
+    m_batch->quad(close, white.uv, white.page, glm::vec4(0.9f, 0.25f, 0.25f, 1), GuiMode::Image, m_screen);
+    m_font->draw(*m_batch, *m_atlas, "X", close, close.height * 0.6f, glm::vec4(1, 1, 1, 1), TextAnchor::MiddleCenter, m_screen, false);
+}
+
+void GlRenderer::drawDebug(World& world, int, int height) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "frame %.2f ms\ndraw calls %d   triangles %d\nbatches %d   instances %d   culled %d\n"
+                  "instance upload %lld B\nentities %zu",
+                  double(m_frameMs), m_prev.drawCalls, m_prev.triangles, m_prev.batches, m_prev.instances, m_prev.culled,
+                  (long long)m_prev.instanceBytesUploaded, world.liveEntityCount());
+    float size = std::max(13.0f, float(height) * 0.022f);
+    float w = m_font->measure(text, size) + 20, h = m_font->lineHeight(size) * 5 + 16;
+    const AtlasRegion& white = m_atlas->white();
+    Rect r{8, float(height) - h - 8, w, h};
+    m_batch->quad(r, white.uv, white.page, glm::vec4(0, 0, 0, 0.6f), GuiMode::Image, m_screen);
+    m_font->draw(*m_batch, *m_atlas, text, Rect{r.x + 10, r.y + 8, w - 20, h - 16}, size, glm::vec4(0.7f, 1.0f, 0.7f, 1),
+                 TextAnchor::UpperLeft, m_screen, false);
+}
+
+void GlRenderer::render(World& world, int width, int height) {
+    RenderStats s;
+    s.frameMs = m_frameMs;
+    m_stats = s;
+    m_screen = Rect{0, 0, float(width), float(height)};
+    if (!m_fontTried) loadFont(world);
+    glViewport(0, 0, width, height);
+    Color clear = Camera{}.clearColor;
+    if (Camera* cam = findMainCamera(world)) clear = cam->clearColor;
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_scene->render(world, width, height, m_stats);
+
+    m_batch->begin(width, height);
+    if (auto* gui = world.service<GuiSystem>()) {
+        drawList(world, gui->elementList());
+        drawList(world, gui->immediateList());
+    }
+    drawAds(world, width, height);
+    // The overlay shows the previous frame's complete figures (this frame's GUI is not drawn yet).
+    if (m_debug) drawDebug(world, width, height);
+    int guiCalls = m_batch->draw(*m_atlas);
+    m_stats.drawCalls += guiCalls;
+    m_stats.triangles += int(m_batch->quadCount() * 2);
+    m_prev = m_stats;
+}
+
+} // namespace engine

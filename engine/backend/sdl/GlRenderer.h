@@ -1,0 +1,57 @@
+// The OpenGL ES 3 renderer: the 3D scene, then the GUI (screen elements and retained widgets,
+// the immediate GUI), the simulated ads above everything, and the debug overlay.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/Reflect.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+class GuiAtlas;
+class GuiBatch;
+class FontAtlas;
+class SceneRenderer;
+class DrawList;
+
+class GlRenderer : public Renderer {
+public:
+    GlRenderer();
+    ~GlRenderer() override;
+
+    /// Compiles shaders and creates buffers; needs a current GLES 3.0 context.
+    bool init(std::string& error);
+    void render(World& world, int width, int height) override;
+    const RenderStats& stats() const override { return m_stats; }
+
+    /// Shows or hides the debug overlay (frame time, draw calls, entity count).
+    void setDebugOverlay(bool on) { m_debug = on; }
+    bool debugOverlay() const { return m_debug; }
+    /// Real time of the previous frame, shown by the overlay.
+    void setFrameTime(float ms) { m_frameMs = ms; }
+
+    /// Close button of the simulated interstitial, in pixels from the top-left.
+    static Rect overlayCloseRect(int width, int height);
+
+private:
+    void drawList(World& world, const DrawList& list);
+    void drawAds(World& world, int width, int height);
+    void drawDebug(World& world, int width, int height);
+    void nineSlice(const Rect& r, int page, const glm::vec4& uv, float srcW, float srcH, float border,
+                   const glm::vec4& color, const Rect& clip);
+    void loadFont(World& world);
+
+    std::unique_ptr<SceneRenderer> m_scene;
+    std::unique_ptr<GuiAtlas> m_atlas;
+    std::unique_ptr<GuiBatch> m_batch;
+    std::unique_ptr<FontAtlas> m_font;
+    bool m_fontTried = false;
+    RenderStats m_stats;
+    RenderStats m_prev;
+    bool m_debug = false;
+    float m_frameMs = 0;
+    Rect m_screen;
+};
+
+} // namespace engine

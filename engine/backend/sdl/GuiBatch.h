@@ -1,0 +1,63 @@
+// Collects the GUI's quads for one frame (clipped on the CPU, so no scissor changes split the
+// batch) and draws them with one draw call per atlas page run.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/backend/sdl/GlShader.h"
+#include "engine/core/Reflect.h"
+
+namespace engine {
+
+class GuiAtlas;
+
+/// How a quad's texel is used.
+enum class GuiMode : uint8_t {
+    Image = 0,        ///< premultiplied texel x colour
+    Text = 1,         ///< texel alpha is a glyph distance field
+    TextOutlined = 2, ///< distance field with a dark outline (light text over the scene)
+};
+
+class GuiBatch {
+public:
+    GuiBatch();
+    ~GuiBatch();
+    GuiBatch(const GuiBatch&) = delete;
+    GuiBatch& operator=(const GuiBatch&) = delete;
+
+    /// Compiles the shader and creates the buffers.
+    bool init(std::string& error);
+    /// Starts a frame of the given size in pixels.
+    void begin(int width, int height);
+    /// Adds a quad: dst in pixels from the top-left, uv (u0, v0, u1, v1), straight-alpha colour
+    /// (components may exceed 1: drawn texel x colour is clamped), clipped to clip.
+    void quad(const Rect& dst, const glm::vec4& uv, int page, const glm::vec4& color, GuiMode mode, const Rect& clip);
+    /// Draws everything added since begin(); returns the number of draw calls made.
+    int draw(const GuiAtlas& atlas);
+    /// Quads added this frame.
+    size_t quadCount() const { return m_quads; }
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        float r, g, b, a;
+        float mode;
+    };
+    struct Run {
+        int page;
+        uint32_t firstQuad, quads;
+    };
+    GlShader m_shader;
+    int m_uScreen = -1, m_uTex = -1;
+    uint32_t m_vao = 0, m_vbo = 0, m_ibo = 0;
+    size_t m_vboCapacity = 0;
+    uint32_t m_maxQuads = 0;
+    std::vector<Vertex> m_vertices;
+    std::vector<Run> m_runs;
+    size_t m_quads = 0;
+    int m_width = 1, m_height = 1;
+};
+
+} // namespace engine

@@ -1,0 +1,36 @@
+#include "engine/backend/sdl/Screenshot.h"
+
+#include <vector>
+
+#include <GLES3/gl3.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include "stb_image_write.h"
+
+namespace engine {
+
+bool saveScreenshot(const std::string& file, int width, int height, std::string& error) {
+    std::vector<unsigned char> px(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // GL rows start at the bottom; PNG rows at the top. The frame is opaque whatever its alpha.
+    std::vector<unsigned char> out(px.size());
+    size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* src = &px[size_t(height - 1 - y) * row];
+        unsigned char* dst = &out[size_t(y) * row];
+        for (size_t i = 0; i < row; i += 4) {
+            dst[i] = src[i];
+            dst[i + 1] = src[i + 1];
+            dst[i + 2] = src[i + 2];
+            dst[i + 3] = 255;
+        }
+    }
+    if (!stbi_write_png(file.c_str(), width, height, 4, out.data(), int(row))) {
+        error = "cannot write " + file;
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine
