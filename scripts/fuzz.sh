@@ -27,6 +27,8 @@ for t in "${targets[@]}"; do
     seeds=tests/fuzz/corpus/${name,,}
     work=$BUILD_DIR/corpus/${name,,}
     mkdir -p "$work"
+    dirs=("$work")
+    [[ -d "$seeds" ]] && dirs+=("$seeds")
     echo "== $t: $RUNS runs"
-    "$BUILD_DIR/$t" -runs="$RUNS" -print_final_stats=1 "$@" "$work" "$seeds"
+    "$BUILD_DIR/$t" -runs="$RUNS" -print_final_stats=1 "$@" "${dirs[@]}"
 done
