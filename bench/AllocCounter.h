@@ -9,6 +9,9 @@ inline std::atomic<size_t> g_allocs{0};
 inline size_t allocations() { return g_allocs.load(std::memory_order_relaxed); }
 } // namespace lrbench
 
+// GCC cannot see that these new and delete pair up through malloc and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(size_t n) {
     lrbench::g_allocs.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;

@@ -61,6 +61,7 @@ void Entity::setParent(Entity* parent, bool keepWorld) {
     }
     m_parent = parent;
     if (parent) parent->m_children.push_back(this);
+    m_transform.touch();
     if (keepWorld) {
         m_transform.setPosition(wp);
         m_transform.setRotation(wr);

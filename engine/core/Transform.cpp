@@ -1,6 +1,7 @@
 // Transform maths: Euler conventions, world placement through the parent chain.
 #include "engine/core/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -67,6 +68,13 @@ glm::vec3 quatToEuler(const glm::quat& qIn) {
 void Transform::setLocalRotation(const glm::quat& q) {
     m_localRotation = glm::normalize(q);
     m_localEulerValid = false;
+    touch();
+}
+
+uint64_t Transform::chainVersion() const {
+    uint64_t v = m_version;
+    for (Entity* p = m_owner->parent(); p; p = p->parent()) v = std::max(v, p->transform().m_version);
+    return v;
 }
 
 glm::vec3 Transform::localEulerAngles() const {
@@ -77,6 +85,7 @@ void Transform::setLocalEulerAngles(const glm::vec3& e) {
     m_localEuler = normalizeEuler(e);
     m_localRotation = eulerToQuat(m_localEuler);
     m_localEulerValid = true;
+    touch();
 }
 
 glm::mat4 Transform::localToWorld() const {
@@ -106,10 +115,12 @@ void Transform::setPosition(const glm::vec3& p) {
     Entity* parent = m_owner->parent();
     if (!parent) {
         m_localPosition = p;
+        touch();
         return;
     }
     glm::mat4 inv = glm::inverse(parent->transform().localToWorld());
     m_localPosition = glm::vec3(inv * glm::vec4(p, 1.0f));
+    touch();
 }
 
 glm::quat Transform::rotation() const {

@@ -1,6 +1,8 @@
 // Placement of an entity: local position, rotation (quaternion) and scale under a parent.
 // Left-handed, y up, z forward. Euler angles in degrees (pitch, yaw, roll), applied roll, pitch, yaw.
 #pragma once
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -23,11 +25,17 @@ public:
 
     // Local placement, relative to the parent.
     const glm::vec3& localPosition() const { return m_localPosition; }
-    void setLocalPosition(const glm::vec3& p) { m_localPosition = p; }
+    void setLocalPosition(const glm::vec3& p) {
+        m_localPosition = p;
+        touch();
+    }
     const glm::quat& localRotation() const { return m_localRotation; }
     void setLocalRotation(const glm::quat& q);
     const glm::vec3& localScale() const { return m_localScale; }
-    void setLocalScale(const glm::vec3& s) { m_localScale = s; }
+    void setLocalScale(const glm::vec3& s) {
+        m_localScale = s;
+        touch();
+    }
     /// Local Euler angles; read back exactly as last set (normalised to [0, 360)).
     glm::vec3 localEulerAngles() const;
     void setLocalEulerAngles(const glm::vec3& eulerDeg);
@@ -56,6 +64,14 @@ public:
     /// Transforms a local point to world space.
     glm::vec3 transformPoint(const glm::vec3& p) const;
 
+    /// Stamp of the last change of this transform (a process-wide increasing counter).
+    uint64_t version() const { return m_version; }
+    /// Largest stamp along the parent chain: it changes whenever this world placement may have.
+    /// Lets systems cache world-space data and refresh it only after a move.
+    uint64_t chainVersion() const;
+    /// Marks the transform changed (placement setters do this themselves).
+    void touch() { m_version = ++s_versionCounter; }
+
 private:
     friend class Entity;
     friend class World;
@@ -68,6 +84,8 @@ private:
     bool m_localEulerValid = true;
     glm::vec3 m_worldEuler{0.0f};
     bool m_worldEulerValid = false;
+    uint64_t m_version = 0;
+    static inline uint64_t s_versionCounter = 0;
 };
 
 } // namespace engine

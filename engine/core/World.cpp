@@ -317,6 +317,7 @@ Entity* World::copyTree(const Entity& source) {
 }
 
 void World::attachCopy(Entity* root, Entity* parent) {
+    root->m_transform.touch();
     if (!parent) return;
     root->m_parent = parent;
     parent->m_children.push_back(root);
@@ -326,7 +327,7 @@ void World::attachCopy(Entity* root, Entity* parent) {
 
 Entity* World::clone(const Entity& source, const glm::vec3& position, const glm::quat& rotation, Entity* parent) {
     Entity* root = copyTree(source);
-    root->m_transform.m_localPosition = position;
+    root->m_transform.setLocalPosition(position);
     root->m_transform.setLocalRotation(rotation);
     if (rotation == glm::quat(1, 0, 0, 0)) {
         root->m_transform.m_localEuler = glm::vec3(0);
