@@ -6,6 +6,7 @@
 
 #include "engine/core/Entity.h"
 #include "engine/core/World.h"
+#include "engine/gui/UIRect.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace game {
@@ -20,7 +21,17 @@ const char* const kButtonNames[levelimglock::kLevelCount] = {
     "level31", "level32", "level33", "level34", "level35", "level36", "level37", "level38", "level39", "level40"};
 
 void moveTo(const engine::Ref<engine::Entity>& what, const engine::Ref<engine::Entity>& where) {
-    if (what && where) what->transform().setPosition(where->transform().position());
+    if (!what || !where) return;
+    what->transform().setPosition(where->transform().position());
+    // Widgets are placed by their UIRect: take over the target's anchors and offset (the marker
+    // and the hand are siblings of what they move to), keeping their own size and pivot.
+    auto* mine = what->getComponent<engine::UIRect>();
+    auto* theirs = where->getComponent<engine::UIRect>();
+    if (mine && theirs) {
+        mine->anchorMin = theirs->anchorMin;
+        mine->anchorMax = theirs->anchorMax;
+        mine->position = theirs->position;
+    }
 }
 } // namespace
 

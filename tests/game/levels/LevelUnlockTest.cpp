@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "LevelsWorld.h"
+#include "engine/gui/UIRect.h"
 #include "game/levels/levelimglock.h"
 #include "game/levels/levellock.h"
 
@@ -152,6 +153,29 @@ TEST_F(LockDisplay, ShowingThePanelAgainMovesTheMarkerWithTheLevelReadAtStart) {
     panel->setActive(false);
     panel->setActive(true);
     EXPECT_EQ(display->img->transform().position(), anchors[1]->transform().position());
+}
+
+TEST_F(LockDisplay, WidgetsTakeTheAnchorsAndOffsetOfWhatTheyMoveTo) {
+    store->setInt("levels", 10);
+    makeDisplay();
+    auto place = [](engine::Entity* e, glm::vec2 pos, glm::vec2 size, glm::vec2 pivot) {
+        auto* r = e->addComponent<engine::UIRect>();
+        r->anchorMin = r->anchorMax = {0, 1};
+        r->position = pos;
+        r->size = size;
+        r->pivot = pivot;
+        return r;
+    };
+    engine::UIRect* hand = place(display->hand_img.get(), {60, -50}, {64, 64}, {0.15f, 0.9f});
+    engine::UIRect* band = place(display->img.get(), {540, -50}, {1076, 94}, {0.5f, 0.5f});
+    place(display->levelButtons[9].get(), {60, -150}, {100, 84}, {0.5f, 0.5f});
+    place(anchors[0], {540, -150}, {10, 10}, {0.5f, 0.5f});
+    frames(1);
+    EXPECT_EQ(hand->position, glm::vec2(60, -150));
+    EXPECT_EQ(hand->size, glm::vec2(64, 64));
+    EXPECT_EQ(hand->pivot, glm::vec2(0.15f, 0.9f));
+    EXPECT_EQ(band->position, glm::vec2(540, -150));
+    EXPECT_EQ(band->size, glm::vec2(1076, 94));
 }
 
 } // namespace
