@@ -1,0 +1,117 @@
+// The in-run HUD on the real run scene, headless, driven by scripted clicks on its buttons: pause
+// and resume, pause then exit to the menu, and a death followed by the summary's restart.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/RunExe.h"
+
+namespace {
+
+using nlohmann::json;
+
+bool hasEvent(const json& frame, const std::string& event) {
+    for (const auto& e : frame["events"])
+        if (e == event) return true;
+    return false;
+}
+
+std::string writeInput(const std::string& lines) {
+    std::string path = lrtest::tempPath("hud_input.txt");
+    std::ofstream(path) << lines;
+    return path;
+}
+
+std::vector<json> runScene(const std::string& script, int frames, const std::string& extra = "") {
+    const std::string trace = lrtest::tempPath("hud.jsonl");
+    auto r = lrtest::runExe("--headless --scene gameplay --level 1 --frames " + std::to_string(frames) + " --input " +
+                            writeInput(script) + " --trace " + trace +
+                            " --trace-types GameAttribute,timer --trace-entities 'Player,start1' " + extra);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("no clickable element"), std::string::npos) << r.err;
+    std::vector<json> out;
+    for (const auto& l : lrtest::readLines(trace)) out.push_back(json::parse(l));
+    return out;
+}
+
+// The frame (1-based) in which the track finished loading: the music's "play" line follows it.
+int loadedFrame(const std::vector<json>& frames) {
+    for (const auto& f : frames)
+        if (hasEvent(f, "log play")) return f["frame"];
+    return 0;
+}
+
+// A scripted click is a press and release seen together: the release shows, and the HUD acts, in
+// the frame after the one the script names. frames[n] is frame n + 1.
+TEST(HudScenario, PauseAndResume) {
+    auto frames = runScene("480 click HudPause\n500 click HudResume\n", 520);
+    ASSERT_EQ(frames.size(), 520u);
+    ASSERT_GT(loadedFrame(frames), 0);
+    ASSERT_LT(loadedFrame(frames), 470) << "the track loads before the first click";
+
+    const json& before = frames[479];
+    EXPECT_EQ(before["components"]["GameAttribute"]["pause"], false);
+    const json& paused = frames[480]; // frame 481
+    EXPECT_EQ(paused["components"]["GameAttribute"]["pause"], true);
+    const json& frozen = frames[490];
+    EXPECT_EQ(frozen["timeScale"], 0);
+    const double z = frozen["entities"]["Player"]["position"][2];
+    EXPECT_EQ(frames[499]["entities"]["Player"]["position"][2], z) << "the runner holds still while paused";
+
+    const json& resumed = frames[500]; // frame 501
+    EXPECT_EQ(resumed["components"]["GameAttribute"]["pause"], false);
+    EXPECT_EQ(frames[505]["timeScale"], 1);
+    EXPECT_GT(frames[519]["entities"]["Player"]["position"][2].get<double>(), z);
+}
+
+TEST(HudScenario, PauseThenExitLoadsTheMenu) {
+    auto frames = runScene("480 click HudPause\n490 click HudExit\n", 500);
+    ASSERT_EQ(frames.size(), 500u);
+    int menuAt = 0;
+    for (const auto& f : frames)
+        if (hasEvent(f, "scene mainmanu")) menuAt = f["frame"];
+    EXPECT_EQ(menuAt, 491);
+}
+
+TEST(HudScenario, ExitIsHiddenUntilPaused) {
+    // Without a pause the exit button is hidden: the script finds nothing to click, the run goes on.
+    const std::string trace = lrtest::tempPath("hud_hidden.jsonl");
+    auto r = lrtest::runExe("--headless --scene gameplay --level 1 --frames 500 --input " +
+                            writeInput("480 click HudExit\n") + " --trace " + trace);
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const auto& l : lrtest::readLines(trace)) EXPECT_FALSE(hasEvent(json::parse(l), "scene mainmanu"));
+}
+
+TEST(HudScenario, DeathThenSummaryRestartPutsTheRunnerBackBehindTheStartLine) {
+    // The run begins dead: the game-over summary shows as soon as the track has loaded.
+    auto frames = runScene("480 click SumRestart\n", 540, "--set GameAttribute.life=0");
+    ASSERT_EQ(frames.size(), 540u);
+    const int loaded = loadedFrame(frames);
+    ASSERT_GT(loaded, 0);
+    ASSERT_LT(loaded, 470);
+
+    const json& dead = frames[478];
+    EXPECT_LE(dead["components"]["GameAttribute"]["life"].get<double>(), 0);
+    EXPECT_EQ(dead["components"]["GameAttribute"]["isPlaying"], false);
+    EXPECT_EQ(dead["entities"]["start1"]["active"], false) << "the hint goes with the game over";
+    EXPECT_EQ(frames[470]["components"]["timer"]["timeremaining"], dead["components"]["timer"]["timeremaining"])
+        << "the level clock stands while the runner is dead";
+
+    const json& restarted = frames[480]; // frame 481: the release acts
+    EXPECT_EQ(restarted["components"]["GameAttribute"]["life"], 1);
+    EXPECT_EQ(restarted["components"]["GameAttribute"]["isPlaying"], true);
+    // Put at z = -5; the runner's routine starts again at once and takes its first step this frame.
+    const double z = restarted["entities"]["Player"]["position"][2];
+    EXPECT_GE(z, -5.0);
+    EXPECT_LE(z, -5.0 + 9.0 / 60.0 + 1e-4);
+    EXPECT_EQ(restarted["entities"]["Player"]["position"][0], 0);
+    EXPECT_LT(frames[539]["components"]["timer"]["timeremaining"].get<double>(),
+              restarted["components"]["timer"]["timeremaining"].get<double>())
+        << "the clock runs again";
+}
+
+} // namespace
