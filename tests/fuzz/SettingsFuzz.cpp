@@ -21,14 +21,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The scratch folder lives on the heap, never destroyed, so the exit handler can still remove it.
 const fs::path& fuzzDir() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("lr-settings-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(d);
+    static const fs::path* dir = [] {
+        auto* d = new fs::path(fs::temp_directory_path() / ("lr-settings-fuzz-" + std::to_string(::getpid())));
+        fs::create_directories(*d);
         engine::setDiagQuiet(true);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(*dir, ec);
+        });
         return d;
     }();
-    return dir;
+    return *dir;
 }
 
 void clearDir(const fs::path& dir) {
