@@ -73,6 +73,8 @@ void TraceWriter::writeFrame(World& world) {
     Audio* audio = world.service<Audio>();
     line["volume"] = JsonFieldWriter::number(audio ? audio->listenerVolume() : 1.0f);
     line["scene"] = world.sceneName();
+    // Soak and scene round-trip checks watch this for clones that are never destroyed.
+    line["entityCount"] = world.liveEntityCount();
     json comps = json::object();
     for (const ComponentType* type : m_types) {
         json list = json::array();
