@@ -79,3 +79,19 @@ TEST(HeadlessRunner, BadCommandLinesExitWithTwoAndOneLine) {
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("--trace-entities"), std::string::npos);
 }
+
+TEST(HeadlessRunner, RealRunIsRepeatableForASeed) {
+    auto run = [](int seed, const std::string& out) {
+        std::string input = tempPath("keys.txt");
+        std::ofstream(input) << "400 key down a\n401 key up a\n450 key down w\n451 key up w\n500 key down d\n501 key up d\n";
+        return runExe("--headless --level 3 --frames 700 --seed " + std::to_string(seed) + " --input " + input +
+                      " --trace " + out + " --trace-types GameAttribute,Controller --trace-entities 'Item*' --settings " +
+                      tempPath("s.txt")).code;
+    };
+    std::string a = tempPath("ra.jsonl"), b = tempPath("rb.jsonl"), c = tempPath("rc.jsonl");
+    ASSERT_EQ(run(11, a), 0);
+    ASSERT_EQ(run(11, b), 0);
+    ASSERT_EQ(run(12, c), 0);
+    EXPECT_EQ(lrtest::slurp(a), lrtest::slurp(b));
+    EXPECT_NE(lrtest::slurp(a), lrtest::slurp(c)); // the patterns drawn depend on the seed
+}
