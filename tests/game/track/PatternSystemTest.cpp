@@ -230,6 +230,19 @@ TEST_F(Track, StartUpPlacementPutsTheFloorsAheadOfTheRunner) {
     expectPoolsConsistent();
 }
 
+TEST_F(Track, PollingStartsOneSecondAfterPlacement) {
+    smallStreet();
+    runnerAt(64); // already past the marker when the floors are placed
+    load();
+    int frames = 0;
+    while (markerZ() == 64.0f && frames < 200) {
+        step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 60);
+    EXPECT_EQ(markerZ(), 96.0f);
+}
+
 TEST_F(Track, CrossingNeedsTheRunnerAtOrPastTheMarker) {
     smallStreet();
     load();
