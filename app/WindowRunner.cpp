@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/backend/headless/InputScript.h"
 #include "engine/backend/sdl/GlRenderer.h"
@@ -86,9 +87,12 @@ int runWindowed(AppContext& ctx, const Options& opts) {
 
     engine::WindowCallbacks callbacks;
     callbacks.pause = [wp] { pauseRunningLevel(*wp); };
-    callbacks.toggleDebug = [&renderer] { renderer.setDebugOverlay(!renderer.debugOverlay()); };
 
     std::vector<bool> shotTaken(opts.screenshots.size(), false);
+    // LANERUNNER_FRAME_STATS=N: report median frame figures over the frames after frame N.
+    const char* statsEnv = std::getenv("LANERUNNER_FRAME_STATS");
+    int64_t statsFrom = statsEnv ? std::atoll(statsEnv) : -1;
+    std::vector<double> frameTimes, renderTimes;
     double last = window.seconds();
     int64_t stepped = 0;
     while (opts.frames < 0 || stepped < opts.frames) {
@@ -117,6 +121,9 @@ int runWindowed(AppContext& ctx, const Options& opts) {
         }
         for (const auto& call : script.callsAt(frame)) ctx.calls->queue(call.component, call.operation);
         ctx.input.beginFrame();
+        // Read from the input service so scripted key presses toggle the overlay too.
+        if (ctx.input.getKeyDown(engine::Key::F3) || ctx.input.getKeyDown(engine::Key::Backquote))
+            renderer.setDebugOverlay(!renderer.debugOverlay());
 
         double now = window.seconds();
         double dt = opts.dtGiven ? opts.dt : std::min(now - last, 1.0 / 3.0);
@@ -127,6 +134,7 @@ int runWindowed(AppContext& ctx, const Options& opts) {
             ++stepped;
         }
 
+        double renderStart = window.seconds();
         renderer.render(w, size.x, size.y);
         for (size_t i = 0; i < opts.screenshots.size(); ++i)
             if (!shotTaken[i] && opts.screenshots[i].frame == w.time().frameCount) {
@@ -135,6 +143,11 @@ int runWindowed(AppContext& ctx, const Options& opts) {
                     std::fprintf(stderr, "lanerunner: --screenshot: %s\n", error.c_str());
             }
         window.swap();
+        if (statsFrom >= 0 && w.time().frameCount > statsFrom) {
+            double end = window.seconds();
+            frameTimes.push_back((end - frameStart) * 1000.0);
+            renderTimes.push_back((end - renderStart) * 1000.0);
+        }
         if (ctx.platform->quitRequested()) break;
 
         // Pace to the target frame rate (vsync may already do it); fixed-step runs go flat out.
@@ -145,6 +158,18 @@ int runWindowed(AppContext& ctx, const Options& opts) {
             double wait = 1.0 / double(target) - spent;
             if (wait > 0.002) engine::SdlWindow::sleep(wait - 0.001);
         }
+    }
+    if (!frameTimes.empty()) {
+        auto median = [](std::vector<double>& v) {
+            std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+            return v[v.size() / 2];
+        };
+        const engine::RenderStats& st = renderer.stats();
+        std::fprintf(stderr,
+                     "frame stats over %zu frames: median frame %.2f ms, render+present %.2f ms; last frame: %d draw calls, "
+                     "%d triangles, %d instances in %d batches, %lld instance bytes uploaded\n",
+                     frameTimes.size(), median(frameTimes), median(renderTimes), st.drawCalls, st.triangles, st.instances,
+                     st.batches, (long long)st.instanceBytesUploaded);
     }
     return 0;
 }

@@ -4,8 +4,9 @@
 
 namespace engine {
 
-/// While running, the latest-created running Sky replaces the main camera's sky gradient and,
-/// where fogEnd > fogStart, its fog range. Level scenery can carry one each for its own mood.
+/// While running, the running Sky with the highest priority (the latest created among equals)
+/// replaces the main camera's sky gradient and, where fogEnd > fogStart, its fog range. The
+/// scene's environment sets a default at priority 0; level scenery may override it with more.
 class Sky : public Component {
 public:
     Color skyTop{0.30f, 0.58f, 0.93f, 1};
@@ -13,12 +14,15 @@ public:
     /// Fog range in world units; ignored unless fogEnd > fogStart.
     float fogStart = 0;
     float fogEnd = 0;
+    /// Higher wins when several run.
+    int32_t priority = 0;
 
     void visit(FieldVisitor& v) override {
         field(v, "skyTop", skyTop);
         field(v, "skyBottom", skyBottom);
         field(v, "fogStart", fogStart);
         field(v, "fogEnd", fogEnd);
+        field(v, "priority", priority);
     }
 };
 

@@ -121,10 +121,8 @@ void main() {
         float wrap = max(dot(n, uLightDir) * 0.5 + 0.5, 0.0) * 0.25;
         c.rgb *= uAmbient + uLightColor * (ndl * 0.85 + wrap);
     }
-    if (uNoFog == 0) {
-        float f = clamp((vDist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-        c.rgb = mix(c.rgb, skyColor(gl_FragCoord.y / uViewportH) * c.a, f);
-    }
+    float f = uNoFog == 0 ? clamp((vDist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) : 0.0;
+    if (f > 0.0) c.rgb = mix(c.rgb, skyColor(gl_FragCoord.y / uViewportH) * c.a, f);
     fragColor = c;
 }
 )";
@@ -224,11 +222,6 @@ uint32_t SceneRenderer::texture(const World& world, uint32_t id) {
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        static const bool aniso = [] {
-            const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-            return ext && std::strstr(ext, "GL_EXT_texture_filter_anisotropic");
-        }();
-        if (aniso) glTexParameterf(GL_TEXTURE_2D, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY_EXT */, 4.0f);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -314,7 +307,8 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
     float fogStart = cam ? cam->fogStart : 50, fogEnd = cam ? cam->fogEnd : 110;
     Sky* sky = nullptr;
     for (Component* c : world.componentsOf(componentTypeOf<Sky>()))
-        if (c && !c->isDestroyed() && c->isRunning()) sky = static_cast<Sky*>(c);
+        if (c && !c->isDestroyed() && c->isRunning())
+            if (!sky || static_cast<Sky*>(c)->priority >= sky->priority) sky = static_cast<Sky*>(c);
     if (sky) {
         skyTop = sky->skyTop;
         skyBottom = sky->skyBottom;
@@ -347,20 +341,28 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
         horizon = fwd.y < 0 ? 2.0f : -1.0f;
     }
 
-    // Sky first, filling the screen; the scene draws over it.
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-    m_sky.use();
-    glUniform3f(m_su.skyTop, skyTop.r, skyTop.g, skyTop.b);
-    glUniform3f(m_su.skyBottom, skyBottom.r, skyBottom.g, skyBottom.b);
-    glUniform1f(m_su.horizon, horizon);
-    glUniform1f(m_su.viewportH, float(height));
-    glBindVertexArray(m_skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    stats.drawCalls++;
-    stats.triangles++;
-    if (!cam) return;
+    // The sky fills what the opaque scene left uncovered: drawn after it at the far plane, so
+    // hidden sky pixels are rejected by the depth test before any shading.
+    auto drawSky = [&] {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        m_sky.use();
+        glUniform3f(m_su.skyTop, skyTop.r, skyTop.g, skyTop.b);
+        glUniform3f(m_su.skyBottom, skyBottom.r, skyBottom.g, skyBottom.b);
+        glUniform1f(m_su.horizon, horizon);
+        glUniform1f(m_su.viewportH, float(height));
+        glBindVertexArray(m_skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        stats.drawCalls++;
+        stats.triangles++;
+    };
+    if (!cam) {
+        drawSky();
+        return;
+    }
 
     // Frustum planes (clip-space rows) for sphere culling.
     glm::vec4 planes[6];
@@ -408,7 +410,11 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
         inst.row2 = glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]);
         inst.tint = toVec(mr->color);
         b.current.push_back(inst);
-        if (transparent) b.depth = std::max(b.depth, glm::length(centre - eye));
+        float dist = glm::length(centre - eye);
+        if (transparent)
+            b.depth = std::max(b.depth, dist);
+        else
+            b.depth = b.current.size() == 1 ? dist - radius : std::min(b.depth, dist - radius);
     }
 
     // Light.
@@ -426,12 +432,12 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
     m_order.clear();
     for (size_t i = 0; i < m_batches.size(); ++i)
         if (!m_batches[i].current.empty()) m_order.push_back(uint32_t(i));
-    // Opaque first (in a stable order), then transparent ones far to near.
+    // Opaque near to far (so the depth test rejects hidden fragments early), then the
+    // transparent ones far to near.
     std::stable_sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) {
         const Batch &x = m_batches[a], &y = m_batches[b];
         if (x.transparent != y.transparent) return !x.transparent;
-        if (x.transparent) return x.depth > y.depth;
-        return false;
+        return x.transparent ? x.depth > y.depth : x.depth < y.depth;
     });
 
     m_mesh.use();
@@ -451,9 +457,14 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
     glDepthFunc(GL_LEQUAL);
     glFrontFace(GL_CW);
 
-    bool blending = false;
+    bool blending = false, skyDrawn = false;
     for (uint32_t idx : m_order) {
         Batch& b = m_batches[idx];
+        if (b.transparent && !skyDrawn) {
+            drawSky();
+            skyDrawn = true;
+            m_mesh.use();
+        }
         upload(b, stats);
         const MaterialData* mat = materialData(world, MaterialRef{{b.material}});
         const MaterialData& md = mat ? *mat : defaultMaterial();
@@ -483,6 +494,7 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
         stats.instances += int(b.current.size());
         stats.triangles += gm.indexCount / 3 * int(b.current.size());
     }
+    if (!skyDrawn) drawSky();
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);

@@ -133,8 +133,6 @@ bool SdlWindow::pumpEvents(Input& input, const WindowCallbacks& cb) {
                 if (down && cb.pause) cb.pause();
                 break;
             }
-            if (down && !e.key.repeat && (e.key.keysym.sym == SDLK_F3 || e.key.keysym.sym == SDLK_BACKQUOTE) && cb.toggleDebug)
-                cb.toggleDebug();
             if (e.key.repeat) break;
             Key k = mapKey(e.key.keysym.sym);
             if (k != Key::Count) input.keyEvent(k, down);

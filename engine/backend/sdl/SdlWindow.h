@@ -25,8 +25,6 @@ struct WindowConfig {
 struct WindowCallbacks {
     /// The app lost focus, went to the background, or the back button was pressed in a run.
     std::function<void()> pause;
-    /// A debug key (F3 or the backquote key) went down.
-    std::function<void()> toggleDebug;
 };
 
 class SdlWindow {
