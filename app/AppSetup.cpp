@@ -66,7 +66,6 @@ int setupApp(AppContext& ctx, const Options& opts, std::string& error) {
     w.setService<engine::Input>(&ctx.input);
 
     std::string settingsPath = opts.settingsGiven ? opts.settingsFile : defaultSettingsFile();
-    if (settingsPath.empty()) engine::logDiag("settings: no data folder; progress is kept only while the game runs");
     ctx.settings.open(settingsPath);
     w.setService<engine::SettingsStore>(&ctx.settings);
 
