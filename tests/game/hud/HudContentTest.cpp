@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "engine/content/ContentLoader.h"
+#include "engine/gui/GuiSystem.h"
+#include "engine/gui/UIButton.h"
+#include "engine/gui/UIRect.h"
 #include "engine/core/World.h"
 #include "engine/gui/Screen.h"
 #include "engine/gui/ScreenText.h"
@@ -96,6 +99,45 @@ TEST_F(HudContent, ButtonsShownTogetherNeverOverlapAndStayOnScreen) {
                     EXPECT_FALSE(overlap(rects[i], rects[j])) << a.name << " and " << b.name;
             }
     }
+}
+
+TEST(HudContentLive, HudButtonsStayClearOfThePausePanelsButtons) {
+    // The pause panel can be opened at any moment of a run, dead or alive, paused by the HUD or
+    // not: none of its buttons may share a point with a HUD button.
+    engine::Screen screen;
+    engine::World world;
+    world.setService<engine::Screen>(&screen);
+    engine::GuiSystem gui(world);
+    engine::ContentLoader loader{LR_SOURCE_DIR "/content"};
+    loader.loadAll(world);
+    world.setSceneSource(&loader);
+    ASSERT_TRUE(world.loadSceneNow("gameplay"));
+    world.step(1.0 / 60);
+    GUIManager* hud = world.findComponent<GUIManager>();
+    ASSERT_NE(hud, nullptr);
+    engine::Entity* panel = world.findByName("PausePanel");
+    ASSERT_NE(panel, nullptr);
+    panel->setActive(true);
+
+    const engine::Screen screens[] = {{1280, 720}, {2048, 1536}, {1024, 768}, {2400, 1080}, {2960, 1440}};
+    for (const engine::Screen& s : screens) {
+        SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
+        screen = s;
+        world.step(1.0 / 60);
+        std::vector<engine::UIButton*> canvasButtons;
+        world.findComponents(canvasButtons);
+        ASSERT_FALSE(canvasButtons.empty());
+        for (size_t i = 0; i < hud->menuButtonSet.size(); ++i) {
+            hud->ShowGUIButton(int32_t(i));
+            const Rect h = hud->menuButtonSet[i].guiTexture->screenRect();
+            for (engine::UIButton* b : canvasButtons) {
+                if (!b->isRunning()) continue;
+                const Rect c = b->entity().getComponent<engine::UIRect>()->screenRect();
+                EXPECT_FALSE(overlap(h, c)) << hud->menuButtonSet[i].name << " and " << b->entity().name();
+            }
+        }
+    }
+    world.setTimeScale(1);
 }
 
 } // namespace
