@@ -24,7 +24,7 @@ template <class T> void fieldShared(engine::FieldVisitor& v, const char* name, s
     for (size_t i = 0; i < list.size(); ++i) {
         if (!list[i]) list[i] = std::make_shared<T>();
         v.beginElement(i);
-        list[i]->visit(v);
+        engine::field(v, "", *list[i]);
         v.endElement();
     }
     v.endList();
