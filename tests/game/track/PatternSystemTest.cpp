@@ -435,6 +435,26 @@ TEST_F(Track, ReturningAnItemStopsItsPullAndClearsUseAbsorb) {
     EXPECT_EQ(coin->transform().position(), placed);
 }
 
+TEST_F(Track, BuildingResetFreesTheBuildingWhereItStands) {
+    smallStreet();
+    load();
+    Building* b = ps->queneFloor[1].getBuilding[0].get();
+    ASSERT_TRUE(b->buildingActive);
+    const glm::vec3 at = b->transform().position();
+    b->Reset();
+    EXPECT_FALSE(b->buildingActive);
+    EXPECT_EQ(b->entity().parent(), nullptr);
+    EXPECT_EQ(b->transform().position(), at);
+    // Still listed on its floor until the track reset clears the floors.
+    int listed = 0;
+    for (const auto& f : ps->queneFloor) listed += countIn(f.getBuilding, b);
+    EXPECT_EQ(listed, 1);
+    runnerAt(-5);
+    ps->Reset();
+    EXPECT_TRUE(b->buildingActive || b->transform().position() == ps->posStart);
+    expectPoolsConsistent();
+}
+
 // ---- Building placement ----
 
 class Placement : public Track {
