@@ -44,8 +44,11 @@ public:
     void allow(const std::string& keys) const {
         for (auto it = m_j.begin(); it != m_j.end(); ++it) {
             std::string k = "," + it.key() + ",";
-            if (("," + keys + ",").find(k) == std::string::npos)
-                m_ctx.fail(ptr(it.key()), "expected one of " + keys + ", found unknown key \"" + it.key() + "\"");
+            if (("," + keys + ",").find(k) == std::string::npos) {
+                std::string list;
+                for (char c : keys) list += c == ',' ? std::string(", ") : std::string(1, c);
+                m_ctx.fail(ptr(it.key()), "expected one of " + list + ", found unknown key \"" + it.key() + "\"");
+            }
         }
     }
     bool has(const char* k) const { return m_j.contains(k); }
@@ -63,9 +66,8 @@ public:
         std::string w = word(k, def);
         std::string all = "|" + choices + "|";
         if (all.find("|" + w + "|") == std::string::npos) {
-            std::string list = choices;
-            for (char& c : list)
-                if (c == '|') c = ',';
+            std::string list;
+            for (char c : choices) list += c == '|' ? std::string(", ") : std::string(1, c);
             fail(k, "expected one of " + list + ", found \"" + w + "\"");
         }
         return w;

@@ -1,0 +1,57 @@
+// The window backend on SDL's offscreen driver: a real frame is rendered and saved, and it shows
+// a scene (sky, geometry, GUI), not an empty clear colour.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "support/RunExe.h"
+
+using lrtest::runExe;
+using lrtest::tempPath;
+
+namespace {
+
+bool noGraphics(const lrtest::ExeResult& r) {
+    for (const char* why : {"cannot initialise SDL video", "cannot open a window", "cannot create an OpenGL ES",
+                            "built without the window backend", "renderer:"})
+        if (r.err.find(why) != std::string::npos) return true;
+    return false;
+}
+
+} // namespace
+
+TEST(OffscreenRender, MenuFrameIsSavedAndShowsAScene) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string png = tempPath("menu.png");
+    auto r = runExe("--size 640x360 --frames 4 --dt 0.0166667 --screenshot 3:" + png + " --settings " +
+                    tempPath("settings.txt"));
+    if (noGraphics(r)) GTEST_SKIP() << "no GLES context here: " << r.err;
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(std::filesystem::exists(png)) << r.err;
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 360);
+    // A blank or clear-only frame has a handful of colours; a drawn scene with text has many.
+    std::set<uint32_t> colours;
+    double sum = 0, sum2 = 0;
+    for (int i = 0; i < w * h; ++i) {
+        const unsigned char* p = px + size_t(i) * 4;
+        colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        double lum = 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2];
+        sum += lum;
+        sum2 += lum * lum;
+    }
+    double mean = sum / (w * h), var = sum2 / (w * h) - mean * mean;
+    stbi_image_free(px);
+    EXPECT_GT(colours.size(), 500u);
+    EXPECT_GT(var, 100.0) << "the frame is nearly uniform";
+}
