@@ -280,7 +280,19 @@ void ContentLoader::readComponents(World& world, const Pending& p, const std::ve
         for (Component* x : p.entity->components())
             if (&x->type() == type) comp = x;
         if (!comp) continue;
-        JsonFieldReader reader(*c, p.file, p.pointer + "/components/" + c.key(), world, resolver);
+        std::string ptr = p.pointer + "/components/" + c.key();
+        const json* fields = &*c;
+        json withoutEnabled;
+        if (c->is_object() && c->contains("enabled")) {
+            // "enabled" is the component's own flag, not a field: authored before it goes live.
+            const json& en = (*c)["enabled"];
+            if (!en.is_boolean()) failAt(p.file, ptr + "/enabled", "expected true or false");
+            comp->setEnabled(en.get<bool>());
+            withoutEnabled = *c;
+            withoutEnabled.erase("enabled");
+            fields = &withoutEnabled;
+        }
+        JsonFieldReader reader(*fields, p.file, ptr, world, resolver);
         comp->visit(reader);
         reader.finish();
     }

@@ -88,7 +88,7 @@ const char* kSceneA = R"({"entities": [
      "tint": [0.5, 0.5, 0.5], "mood": "Angry", "target": "Root/Child", "peer": "Other", "prefab": "template:Thing",
      "cells": [1, 2, 3], "points": [{"x": 1.5, "n": 2}, {"n": 3}]}},
    "children": [{"name": "Child", "active": false}]},
-  {"name": "Other", "components": {"Sample": {}}},
+  {"name": "Other", "components": {"Sample": {"enabled": false}}},
   {"instance": "Thing", "name": "Copy", "position": [0, 0, 9], "components": {"Sample": {"speed": 4}}}
 ]})";
 
@@ -115,6 +115,8 @@ TEST(ContentLoader, ReadsEveryFieldKindReferencesAndInstances) {
     EXPECT_EQ(s->target.get(), root->children()[0]);
     EXPECT_FALSE(root->children()[0]->activeSelf());
     EXPECT_EQ(s->peer.get(), world.findByName("Other")->getComponent<Sample>());
+    EXPECT_FALSE(s->peer->enabled());
+    EXPECT_TRUE(s->enabled());
     EXPECT_EQ(s->prefab.get(), world.findTemplate("Thing"));
     EXPECT_EQ(s->cells, (std::vector<int32_t>{1, 2, 3}));
     ASSERT_EQ(s->points.size(), 2u);
