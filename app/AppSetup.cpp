@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "game/track/PatternSystem.h"
 
 namespace app {
 
@@ -55,7 +56,21 @@ std::string defaultSettingsFile() {
     return (fs::path(base) / "lanerunner" / "settings.txt").string();
 }
 
+namespace {
+// Authored pattern tables are checked when a scene loads: a violation stops the load with one line.
+void checkTrackContent(engine::World&, const std::vector<engine::Entity*>& roots, const std::string& file) {
+    for (engine::Entity* r : roots)
+        if (auto* ps = r->getComponentInChildren<game::PatternSystem>(true)) {
+            std::string e;
+            if (!game::PatternSystem::validatePatterns(*ps, e))
+                throw engine::ContentError(file + ": error: " + r->name() + "/components/PatternSystem" + e);
+        }
+}
+} // namespace
+
 int setupApp(AppContext& ctx, const Options& opts, std::string& error) {
+    static const bool checksAdded = (engine::ContentLoader::addSceneCheck(&checkTrackContent), true);
+    (void)checksAdded;
     ctx.options = opts;
     ctx.world = std::make_unique<engine::World>();
     engine::World& w = *ctx.world;

@@ -73,6 +73,7 @@ void TraceWriter::writeFrame(World& world) {
     Audio* audio = world.service<Audio>();
     line["volume"] = JsonFieldWriter::number(audio ? audio->listenerVolume() : 1.0f);
     line["scene"] = world.sceneName();
+    line["entityCount"] = world.liveEntityCount();
     // Soak and scene round-trip checks watch this for clones that are never destroyed.
     line["entityCount"] = world.liveEntityCount();
     json comps = json::object();

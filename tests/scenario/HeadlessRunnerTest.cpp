@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -94,4 +95,20 @@ TEST(HeadlessRunner, RealRunIsRepeatableForASeed) {
     ASSERT_EQ(run(12, c), 0);
     EXPECT_EQ(lrtest::slurp(a), lrtest::slurp(b));
     EXPECT_NE(lrtest::slurp(a), lrtest::slurp(c)); // the patterns drawn depend on the seed
+}
+
+TEST(HeadlessRunner, BadPatternTableStopsTheLoadWithOneLine) {
+    // A lane list longer than the item slots breaks the authored-data rules.
+    fs::path dir = tempPath("content");
+    fs::copy(std::string(LR_SOURCE_DIR) + "/content", dir, fs::copy_options::recursive);
+    fs::path track = dir / "scenes/gameplay/track.json";
+    auto doc = nlohmann::ordered_json::parse(lrtest::slurp(track.string()));
+    doc["entities"][0]["components"]["PatternSystem"]["patternItem"][0]["itemType_Left"].push_back(1);
+    std::ofstream(track) << doc.dump();
+    auto r = runExe("--headless --content " + dir.string() + " --level 1 --frames 2 --settings " + tempPath("s.txt"));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("error: Track/components/PatternSystem/patternItem/0/itemType_Left/31: index 31 is beyond"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
 }
