@@ -2,6 +2,8 @@
 // simulated ads drawn on screen, app lifecycle handling, screenshots and the debug overlay.
 #pragma once
 #include "app/AppSetup.h"
+// Included by main.cpp with this header: on Android main() becomes SDL_main.
+#include "engine/backend/sdl/SdlMain.h"
 
 namespace app {
 

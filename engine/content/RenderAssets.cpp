@@ -1,5 +1,6 @@
 // Parsers of the render asset recipes (textures, meshes, materials, fonts). Meshes are built at
 // load; texture pixels are generated when first drawn; fonts are only resolved to a file here.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -258,6 +259,12 @@ std::shared_ptr<const void> parseTexture(const json& j, const AssetParseContext&
     tex->repeat = r.flag("repeat", spec->repeat);
     tex->filter = r.flag("filter", true);
     tex->generate = [params](uint8_t* rgba) { texgen::generate(*params, rgba); };
+    if (kind == "panel" || kind == "frame" || kind == "button" || kind == "bar") {
+        // Rounded corners stay round however the GUI stretches these.
+        float r = params->numbers["radius"] + params->numbers["border"] + 2;
+        if (kind == "bar") r = std::min(r, float(params->height) * 0.5f);
+        tex->sliceBorder = int(std::min(r, float(std::min(params->width, params->height)) * 0.5f - 1));
+    }
     return tex;
 }
 

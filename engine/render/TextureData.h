@@ -14,6 +14,9 @@ struct TextureData {
     bool repeat = true;
     /// Smooth (mip-mapped) or nearest sampling.
     bool filter = true;
+    /// Pixels from each edge kept unstretched when the GUI draws the texture over a rectangle
+    /// (rounded panels, buttons, frames); 0 stretches the whole image.
+    int sliceBorder = 0;
     /// Fills width * height * 4 bytes, rows from the top (v = 0), colour premultiplied by alpha.
     std::function<void(uint8_t* rgba)> generate;
 

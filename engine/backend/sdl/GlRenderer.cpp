@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/GlRenderer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <GLES3/gl3.h>
@@ -68,9 +69,9 @@ Rect GlRenderer::overlayCloseRect(int width, int height) {
     return Rect{float(width) - s - s * 0.35f, s * 0.35f, s, s};
 }
 
-void GlRenderer::nineSlice(const Rect& r, int page, const glm::vec4& uv, float srcW, float srcH, float border,
+void GlRenderer::nineSlice(const Rect& r, int page, const glm::vec4& uv, float srcW, float srcH, float border, float scale,
                            const glm::vec4& color, const Rect& clip) {
-    float b = std::min({border, r.width * 0.5f, r.height * 0.5f});
+    float b = std::min({border * scale, r.width * 0.5f, r.height * 0.5f});
     float bu = (uv.z - uv.x) * border / srcW, bv = (uv.w - uv.y) * border / srcH;
     float xs[4] = {r.x, r.x + b, r.x + r.width - b, r.x + r.width};
     float ys[4] = {r.y, r.y + b, r.y + r.height - b, r.y + r.height};
@@ -88,12 +89,18 @@ void GlRenderer::drawList(World& world, const DrawList& list) {
         case DrawKind::Texture: {
             AtlasRegion r = c.texture ? m_atlas->texture(world, c.texture) : m_atlas->white();
             if (!r.valid()) r = m_atlas->white();
-            m_batch->quad(c.rect, r.uv, r.page, toVec(c.color), GuiMode::Image, c.clip);
+            if (r.slice > 0) {
+                // Corners keep their size, shrinking only when the rectangle is smaller than the image.
+                float k = std::min({1.0f, c.rect.width / float(r.width), c.rect.height / float(r.height)});
+                nineSlice(c.rect, r.page, r.uv, float(r.width), float(r.height), float(r.slice), k, toVec(c.color), c.clip);
+            } else {
+                m_batch->quad(c.rect, r.uv, r.page, toVec(c.color), GuiMode::Image, c.clip);
+            }
             break;
         }
         case DrawKind::Box: {
             const AtlasRegion& r = m_atlas->box();
-            nineSlice(c.rect, r.page, r.uv, float(r.width), float(r.height), 16, toVec(c.color), c.clip);
+            nineSlice(c.rect, r.page, r.uv, float(r.width), float(r.height), float(r.slice), 1.0f, toVec(c.color), c.clip);
             break;
         }
         case DrawKind::Label: {
@@ -115,7 +122,8 @@ void GlRenderer::drawAds(World& world, int width, int height) {
         if (!SimulatedAds::isVisible(b)) continue;
         Rect r = SimulatedAds::bannerRect(b.size, b.position, width, height);
         m_batch->quad(r, white.uv, white.page, glm::vec4(0.93f, 0.94f, 0.96f, 0.96f), GuiMode::Image, m_screen);
-        nineSlice(r, box.page, box.uv, float(box.width), float(box.height), 8, glm::vec4(0.3f, 0.35f, 0.45f, 0.5f), m_screen);
+        nineSlice(r, box.page, box.uv, float(box.width), float(box.height), float(box.slice), 0.5f, glm::vec4(0.3f, 0.35f, 0.45f, 0.5f),
+                  m_screen);
         float size = std::clamp(r.height * 0.32f, 10.0f, 22.0f);
         std::snprintf(text, sizeof text, "Ad - %s", sizeName(b.size));
         m_font->draw(*m_batch, *m_atlas, text, r, size, glm::vec4(0.15f, 0.18f, 0.25f, 1), TextAnchor::MiddleCenter, m_screen, false);

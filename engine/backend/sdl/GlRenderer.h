@@ -38,7 +38,8 @@ private:
     void drawList(World& world, const DrawList& list);
     void drawAds(World& world, int width, int height);
     void drawDebug(World& world, int width, int height);
-    void nineSlice(const Rect& r, int page, const glm::vec4& uv, float srcW, float srcH, float border,
+    /// Draws an image in nine parts: corners of `border` source pixels drawn at border x scale.
+    void nineSlice(const Rect& r, int page, const glm::vec4& uv, float srcW, float srcH, float border, float scale,
                    const glm::vec4& color, const Rect& clip);
     void loadFont(World& world);
 

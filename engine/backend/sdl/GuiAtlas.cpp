@@ -35,6 +35,7 @@ GuiAtlas::GuiAtlas() {
     std::vector<uint8_t> px(size_t(p.width * p.height * 4));
     texgen::generate(p, px.data());
     m_box = addImage(p.width, p.height, px.data());
+    m_box.slice = 16;
 }
 
 GuiAtlas::~GuiAtlas() {
@@ -114,7 +115,10 @@ AtlasRegion GuiAtlas::texture(const World& world, TextureRef ref) {
     AtlasRegion r;
     const Assets& a = world.assets();
     if (a.valid(ref.id) && a.kind(ref.id) == AssetKind::Texture)
-        if (const TextureData* t = a.data<TextureData>(ref.id)) r = addImage(t->width, t->height, t->pixels().data());
+        if (const TextureData* t = a.data<TextureData>(ref.id)) {
+            r = addImage(t->width, t->height, t->pixels().data());
+            r.slice = t->sliceBorder;
+        }
     m_byTexture.emplace(ref.id, r);
     return r;
 }

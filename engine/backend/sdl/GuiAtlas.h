@@ -18,6 +18,8 @@ struct AtlasRegion {
     int page = -1;
     glm::vec4 uv{0, 0, 1, 1};
     int width = 0, height = 0;
+    /// Unstretched border in source pixels (0: stretch the whole image).
+    int slice = 0;
     bool valid() const { return page >= 0; }
 };
 

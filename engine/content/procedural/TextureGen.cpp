@@ -195,7 +195,10 @@ void road(const Params& p, Canvas& cv) {
             float grain = hashf(x, y, seed) * 2 - 1;
             float blot = valueNoise(float(x) / float(cv.w()), t, 8, seed + 1) * 2 - 1;
             vec4 c;
-            if (ax >= inner) {
+            if (x < 2 || x >= cv.w() - 2) {
+                // The outermost columns are what the street's flat verges sample: plain ground.
+                c = shade(walk, 0.94f + 0.02f * grain);
+            } else if (ax >= inner) {
                 float into = ax - inner;
                 if (into < 0.16f) {
                     c = shade(curb, 1 + 0.03f * grain);
