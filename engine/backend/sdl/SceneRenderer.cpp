@@ -21,40 +21,42 @@ namespace engine {
 
 namespace {
 
-// Sky and fog share one gradient: skyBottom at the horizon and below, skyTop at the top.
+// Sky and fog share one gradient: skyBottom at the horizon and below, skyTop at the top. An
+// ease-out curve instead of pow(): transcendental calls are costly on software rasterisers.
 #define LR_SKY_FUNC                                                                                                    \
     "uniform vec3 uSkyTop;\n"                                                                                          \
     "uniform vec3 uSkyBottom;\n"                                                                                       \
     "uniform float uHorizon;\n"                                                                                        \
-    "uniform float uViewportH;\n"                                                                                      \
     "vec3 skyColor(float s) {\n"                                                                                       \
     "    float t = clamp((s - uHorizon) / max(1.0 - uHorizon, 0.05), 0.0, 1.0);\n"                                     \
-    "    return mix(uSkyBottom, uSkyTop, pow(t, 0.75));\n"                                                             \
+    "    t = 1.0 - (1.0 - t) * (1.0 - t);\n"                                                                          \
+    "    return mix(uSkyBottom, uSkyTop, t);\n"                                                                        \
     "}\n"
 
 const char* kSkyVs = R"(#version 300 es
-out vec2 vPos;
+out float vScreenY;
 void main() {
-    // One triangle covering the screen.
+    // One triangle covering the screen, at the far plane.
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vPos = p;
+    vScreenY = p.y * 0.5 + 0.5;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFs = "#version 300 es\nprecision mediump float;\n" LR_SKY_FUNC R"(
-in vec2 vPos;
+in float vScreenY;
 out vec4 fragColor;
 void main() {
-    float s = gl_FragCoord.y / uViewportH;
-    vec3 c = skyColor(s);
+    vec3 c = skyColor(vScreenY);
     // A faint bright haze right above the horizon.
-    float haze = exp(-abs(s - uHorizon) * 14.0) * 0.08;
-    fragColor = vec4(c + haze, 1.0);
+    float h = max(0.0, 1.0 - abs(vScreenY - uHorizon) * 9.0);
+    fragColor = vec4(c + 0.08 * h * h, 1.0);
 }
 )";
 
-const char* kMeshVs = R"(#version 300 es
+// Lighting and fog are computed per vertex: the meshes are low-poly with flat faces, so the
+// result matches per-pixel shading while the fragment shader stays one texture fetch and a mix.
+const char* kMeshVs = "#version 300 es\n" LR_SKY_FUNC R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -67,41 +69,6 @@ uniform mat4 uViewProj;
 uniform vec3 uEye;
 uniform vec4 uUVTransform;
 uniform int uBoxUV;
-out vec3 vNormal;
-out vec2 vUV;
-out vec4 vColor;
-out float vDist;
-flat out int vRoof;
-void main() {
-    vec4 p = vec4(aPos, 1.0);
-    vec3 wp = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
-    vNormal = vec3(dot(iRow0.xyz, aNormal), dot(iRow1.xyz, aNormal), dot(iRow2.xyz, aNormal));
-    vec2 uv = aUV;
-    vRoof = 0;
-    if (uBoxUV != 0) {
-        // Texture at a fixed size in world units over a scaled box.
-        vec3 s = vec3(length(vec3(iRow0.x, iRow1.x, iRow2.x)), length(vec3(iRow0.y, iRow1.y, iRow2.y)),
-                      length(vec3(iRow0.z, iRow1.z, iRow2.z)));
-        vec3 lp = aPos * s;
-        vec3 n = abs(aNormal);
-        if (n.x > 0.5) uv = vec2(lp.z, -lp.y);
-        else if (n.z > 0.5) uv = vec2(lp.x, -lp.y);
-        else { uv = vec2(0.0); vRoof = 1; }
-    }
-    vUV = uv * uUVTransform.xy + uUVTransform.zw;
-    vColor = aColor * iTint;
-    vDist = length(wp - uEye);
-    gl_Position = uViewProj * vec4(wp, 1.0);
-}
-)";
-
-const char* kMeshFs = "#version 300 es\nprecision mediump float;\n" LR_SKY_FUNC R"(
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
-in float vDist;
-flat in int vRoof;
-uniform sampler2D uTex;
 uniform vec4 uMatColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -109,20 +76,53 @@ uniform vec3 uAmbient;
 uniform int uUnlit;
 uniform vec2 uFog;
 uniform int uNoFog;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vFog; // rgb: the sky behind the vertex, a: fog amount
+flat out int vRoof;
+void main() {
+    vec4 p = vec4(aPos, 1.0);
+    vec3 wp = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+    vec3 n = normalize(vec3(dot(iRow0.xyz, aNormal), dot(iRow1.xyz, aNormal), dot(iRow2.xyz, aNormal)));
+    vec2 uv = aUV;
+    vRoof = 0;
+    if (uBoxUV != 0) {
+        // Texture at a fixed size in world units over a scaled box.
+        vec3 s = vec3(length(vec3(iRow0.x, iRow1.x, iRow2.x)), length(vec3(iRow0.y, iRow1.y, iRow2.y)),
+                      length(vec3(iRow0.z, iRow1.z, iRow2.z)));
+        vec3 lp = aPos * s;
+        vec3 an = abs(aNormal);
+        if (an.x > 0.5) uv = vec2(lp.z, -lp.y);
+        else if (an.z > 0.5) uv = vec2(lp.x, -lp.y);
+        else { uv = vec2(0.0); vRoof = 1; }
+    }
+    vUV = uv * uUVTransform.xy + uUVTransform.zw;
+    vec4 tint = aColor * iTint * uMatColor;
+    vec3 light = vec3(1.0);
+    if (uUnlit == 0) {
+        float d = dot(n, uLightDir);
+        // A little wrap keeps the faces turned away from the sun from going flat.
+        light = uAmbient + uLightColor * (max(d, 0.0) * 0.85 + max(d * 0.5 + 0.5, 0.0) * 0.25);
+    }
+    vColor = vec4(tint.rgb * light, tint.a);
+    gl_Position = uViewProj * vec4(wp, 1.0);
+    float f = uNoFog == 0 ? clamp((length(wp - uEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) : 0.0;
+    vFog = vec4(skyColor(gl_Position.y / gl_Position.w * 0.5 + 0.5), f);
+}
+)";
+
+const char* kMeshFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vFog;
+flat in int vRoof;
+uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
     vec4 t = vRoof != 0 ? texelFetch(uTex, ivec2(0, 0), 0) : texture(uTex, vUV);
-    vec4 tint = vColor * uMatColor;
-    vec4 c = t * vec4(tint.rgb * tint.a, tint.a);
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        float ndl = max(dot(n, uLightDir), 0.0);
-        // A little wrap keeps the faces turned away from the sun from going flat.
-        float wrap = max(dot(n, uLightDir) * 0.5 + 0.5, 0.0) * 0.25;
-        c.rgb *= uAmbient + uLightColor * (ndl * 0.85 + wrap);
-    }
-    float f = uNoFog == 0 ? clamp((vDist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0) : 0.0;
-    if (f > 0.0) c.rgb = mix(c.rgb, skyColor(gl_FragCoord.y / uViewportH) * c.a, f);
+    vec4 c = t * vec4(vColor.rgb * vColor.a, vColor.a);
+    c.rgb = mix(c.rgb, vFog.rgb * c.a, vFog.a);
     fragColor = c;
 }
 )";
@@ -155,7 +155,7 @@ SceneRenderer::~SceneRenderer() {
 bool SceneRenderer::init(std::string& error) {
     if (!m_sky.build(kSkyVs, kSkyFs, error)) return false;
     if (!m_mesh.build(kMeshVs, kMeshFs, error)) return false;
-    m_su = {m_sky.uniform("uSkyTop"), m_sky.uniform("uSkyBottom"), m_sky.uniform("uHorizon"), m_sky.uniform("uViewportH")};
+    m_su = {m_sky.uniform("uSkyTop"), m_sky.uniform("uSkyBottom"), m_sky.uniform("uHorizon"), -1};
     GlShader& s = m_mesh;
     m_u = {s.uniform("uViewProj"), s.uniform("uEye"),      s.uniform("uUVTransform"), s.uniform("uBoxUV"),
            s.uniform("uTex"),      s.uniform("uMatColor"), s.uniform("uLightDir"),    s.uniform("uLightColor"),
@@ -220,7 +220,7 @@ uint32_t SceneRenderer::texture(const World& world, uint32_t id) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     if (d->filter) {
         glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -353,7 +353,6 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
         glUniform3f(m_su.skyTop, skyTop.r, skyTop.g, skyTop.b);
         glUniform3f(m_su.skyBottom, skyBottom.r, skyBottom.g, skyBottom.b);
         glUniform1f(m_su.horizon, horizon);
-        glUniform1f(m_su.viewportH, float(height));
         glBindVertexArray(m_skyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         stats.drawCalls++;
@@ -434,11 +433,14 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
         if (!m_batches[i].current.empty()) m_order.push_back(uint32_t(i));
     // Opaque near to far (so the depth test rejects hidden fragments early), then the
     // transparent ones far to near.
-    std::stable_sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) {
+    // Insertion sort: a few dozen batches, stable, and no temporary buffer (no allocation a frame).
+    auto before = [&](uint32_t a, uint32_t b) {
         const Batch &x = m_batches[a], &y = m_batches[b];
         if (x.transparent != y.transparent) return !x.transparent;
         return x.transparent ? x.depth > y.depth : x.depth < y.depth;
-    });
+    };
+    for (size_t i = 1; i < m_order.size(); ++i)
+        for (size_t j = i; j > 0 && before(m_order[j], m_order[j - 1]); --j) std::swap(m_order[j], m_order[j - 1]);
 
     m_mesh.use();
     glUniformMatrix4fv(m_u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
@@ -450,7 +452,6 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
     glUniform3f(m_u.skyTop, skyTop.r, skyTop.g, skyTop.b);
     glUniform3f(m_u.skyBottom, skyBottom.r, skyBottom.g, skyBottom.b);
     glUniform1f(m_u.horizon, horizon);
-    glUniform1f(m_u.viewportH, float(height));
     glUniform1i(m_u.tex, 0);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
