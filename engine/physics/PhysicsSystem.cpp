@@ -1,6 +1,7 @@
-// Physics phase: place triggers, bucket them in an xz hash grid, sweep each mover's capsule and the
-// triggers riding on it against the triggers near their paths, and raise onTriggerEnter for pairs
-// that did not overlap at the last phase.
+// Physics phase: refresh the placement of the triggers that moved (transform stamps tell which),
+// keep them bucketed in an xz hash grid, sweep each mover's capsule and the triggers riding on it
+// against the triggers near their paths, and raise onTriggerEnter for pairs that did not overlap
+// at the last phase.
 #include "engine/physics/PhysicsSystem.h"
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/BoxTrigger.h"
 #include "engine/physics/CharacterMover.h"
+#include "engine/physics/SphereTrigger.h"
 #include "engine/physics/detail/Geometry.h"
 
 namespace engine {
@@ -28,16 +31,10 @@ constexpr int kMaxQueryCells = 256;
 
 bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-int32_t cellCoord(float v) {
-    float c = std::floor(v / PhysicsSystem::kCellSize);
-    return int32_t(std::clamp(c, -1.0e9f, 1.0e9f));
-}
-
-int64_t cellKey(int32_t x, int32_t z) { return (int64_t(x) << 32) ^ int64_t(uint32_t(z)); }
-
-uint64_t hashKey(int64_t k) {
-    uint64_t h = uint64_t(k) * 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 29);
+// Component::isRunning without the call: this runs for every registered volume every frame.
+inline bool running(const Component& c) {
+    const Entity& e = c.entity();
+    return c.enabled() && !c.isDestroyed() && e.activeInHierarchy() && e.isLive();
 }
 
 uint64_t pairKey(uint32_t a, uint32_t b) {
@@ -86,14 +83,12 @@ PhysicsSystem::PhysicsSystem(World& world) : m_world(world) {
     m_triggers.reserve(1024);
     m_colliders.reserve(128);
     m_movers.reserve(4);
-    m_cellEntries.reserve(2048);
-    m_cells.resize(1024);
     m_oversize.reserve(16);
+    m_riders.reserve(16);
     m_candidates.reserve(256);
     m_lastPairs.reserve(64);
     m_pairs.reserve(64);
     m_entries.reserve(64);
-    m_walk.reserve(64);
     world.addSystem(this);
     world.setService<PhysicsSystem>(this);
     // Volumes that were already running before the service existed.
@@ -138,6 +133,8 @@ void PhysicsSystem::addTrigger(TriggerVolume& t) {
     TriggerSlot& s = m_triggers[slot];
     s = TriggerSlot{};
     s.volume = &t;
+    s.box = dynamic_cast<BoxTrigger*>(&t);
+    s.sphere = s.box ? nullptr : dynamic_cast<SphereTrigger*>(&t);
     s.serial = m_nextSerial++;
     s.addedFrame = m_world.time().frameCount;
     t.m_physicsSlot = slot;
@@ -147,8 +144,8 @@ void PhysicsSystem::removeTrigger(TriggerVolume& t) {
     int32_t slot = t.m_physicsSlot;
     t.m_physicsSlot = -1;
     if (slot < 0 || size_t(slot) >= m_triggers.size() || m_triggers[slot].volume != &t) return;
-    m_triggers[slot].volume = nullptr;
-    m_triggers[slot].serial = 0;
+    setHome(slot, Home::None);
+    m_triggers[slot] = TriggerSlot{};
     m_freeTriggers.push_back(slot);
 }
 
@@ -165,6 +162,7 @@ void PhysicsSystem::addCollider(BoxCollider& c) {
         m_colliders.emplace_back();
     }
     ColliderSlot& s = m_colliders[slot];
+    s = ColliderSlot{};
     s.collider = &c;
     s.shape = c.worldShape();
     shapeBounds(s.shape, s.boundsMin, s.boundsMax);
@@ -192,6 +190,7 @@ void PhysicsSystem::addMover(CharacterMover& m) {
     }
     m_movers[slot] = MoverSlot{&m, m_nextSerial++, m_world.time().frameCount};
     m.m_physicsSlot = slot;
+    ++m_moversEpoch;
 }
 
 void PhysicsSystem::removeMover(CharacterMover& m) {
@@ -200,6 +199,7 @@ void PhysicsSystem::removeMover(CharacterMover& m) {
     if (slot < 0 || size_t(slot) >= m_movers.size() || m_movers[slot].mover != &m) return;
     m_movers[slot] = MoverSlot{};
     m_freeMovers.push_back(slot);
+    ++m_moversEpoch;
 }
 
 // Character moves --------------------------------------------------------------------------------
@@ -212,6 +212,14 @@ void PhysicsSystem::refreshColliders() {
     m_collidersFrame = frame;
     for (ColliderSlot& s : m_colliders) {
         if (!s.collider) continue;
+        // Only those whose transform chain or box changed since they were last placed.
+        uint64_t v = s.collider->entity().transform().chainVersion();
+        if (s.shapeValid && v == s.version && s.localCenter == s.collider->center && s.localSize == s.collider->size)
+            continue;
+        s.shapeValid = true;
+        s.version = v;
+        s.localCenter = s.collider->center;
+        s.localSize = s.collider->size;
         s.shape = s.collider->worldShape();
         shapeBounds(s.shape, s.boundsMin, s.boundsMax);
     }
@@ -347,81 +355,111 @@ void PhysicsSystem::phase(Phase p) {
     if (p == Phase::Physics) runPhysics();
 }
 
+// Recomputes a trigger's world shape when its transform chain or its local box or sphere changed
+// since it was last placed. True when it was recomputed.
+bool PhysicsSystem::refreshTrigger(TriggerSlot& s) {
+    // Transform::chainVersion, inline: this runs for every running volume every frame.
+    const Entity& e = s.volume->entity();
+    uint64_t v = e.transform().version();
+    for (const Entity* p = e.parent(); p; p = p->parent()) v = std::max(v, p->transform().version());
+    if (s.shapeValid && v == s.version) {
+        if (s.box && s.box->center == s.localCenter && s.box->size == s.localSize) return false;
+        if (s.sphere && s.sphere->center == s.localCenter && s.sphere->radius == s.localSize.x) return false;
+    }
+    s.shapeValid = true;
+    s.version = v;
+    if (s.box) {
+        s.localCenter = s.box->center;
+        s.localSize = s.box->size;
+    } else if (s.sphere) {
+        s.localCenter = s.sphere->center;
+        s.localSize = glm::vec3(s.sphere->radius, 0, 0);
+    } // another kind of volume: placed every frame
+    s.shape = s.volume->worldShape();
+    s.finiteShape = finite(s.shape.center) && finite(s.shape.half) && finite(s.shape.axis[0]) &&
+                    finite(s.shape.axis[1]) && finite(s.shape.axis[2]);
+    if (s.finiteShape) shapeBounds(s.shape, s.boundsMin, s.boundsMax);
+    return true;
+}
+
+// The movers whose entity is the trigger's or one of its ancestors: the trigger rides on them.
+void PhysicsSystem::findRiderMovers(TriggerSlot& s) const {
+    s.riderMask = 0;
+    s.riderBeyond = false;
+    for (const Entity* e = &s.volume->entity(); e; e = e->parent())
+        for (int32_t mi = 0; mi < int32_t(m_movers.size()); ++mi) {
+            const CharacterMover* m = m_movers[mi].mover;
+            if (!m || &m->entity() != e) continue;
+            if (mi < 64)
+                s.riderMask |= uint64_t(1) << mi;
+            else
+                s.riderBeyond = true;
+        }
+}
+
+// The first mover (by slot) taking part in this phase that the trigger rides on, or -1.
+int32_t PhysicsSystem::riderOf(const TriggerSlot& s) const {
+    for (uint64_t m = s.riderMask; m; m &= m - 1) {
+        int32_t mi = __builtin_ctzll(m);
+        if (m_movers[mi].active) return mi;
+    }
+    if (s.riderBeyond) {
+        for (int32_t mi = 64; mi < int32_t(m_movers.size()); ++mi) {
+            if (!m_movers[mi].active) continue;
+            for (const Entity* e = &s.volume->entity(); e; e = e->parent())
+                if (&m_movers[mi].mover->entity() == e) return mi;
+        }
+    }
+    return -1;
+}
+
+void PhysicsSystem::setHome(int32_t slot, Home home) {
+    TriggerSlot& s = m_triggers[slot];
+    if (s.home == Home::Oversize && home != Home::Oversize)
+        m_oversize.erase(std::find(m_oversize.begin(), m_oversize.end(), slot));
+    if (s.home == Home::Grid && home != Home::Grid) m_grid.remove(slot);
+    if (home == Home::Grid)
+        m_grid.place(slot, TriggerGrid::rangeOf(s.boundsMin, s.boundsMax));
+    else if (home == Home::Oversize && s.home != Home::Oversize)
+        m_oversize.push_back(slot);
+    s.home = home;
+}
+
 void PhysicsSystem::placeTriggers() {
-    int64_t frame = m_world.time().frameCount;
+    const int64_t frame = m_world.time().frameCount;
+    const bool moversChanged = m_ridersEpoch != m_moversEpoch;
+    m_ridersEpoch = m_moversEpoch;
+    m_riders.clear();
     bool badReported = false;
-    for (TriggerSlot& s : m_triggers) {
+    for (int32_t i = 0; i < int32_t(m_triggers.size()); ++i) {
+        TriggerSlot& s = m_triggers[i];
         s.placed = false;
         s.rider = -1;
-        if (!s.volume || s.addedFrame >= frame || !s.volume->isRunning()) continue;
-        s.shape = s.volume->worldShape();
-        if (!finite(s.shape.center) || !finite(s.shape.half)) {
+        if (!s.volume || s.addedFrame >= frame || !running(*s.volume)) continue;
+        bool moved = refreshTrigger(s);
+        m_stats.refreshed += moved;
+        if (moved || moversChanged) findRiderMovers(s);
+        if (!s.finiteShape) {
             if (!badReported) logDiagf("physics: trigger on '%s' has a non-finite placement; skipped",
                                        s.volume->entity().name().c_str());
             badReported = true;
+            setHome(i, Home::None);
             continue;
         }
-        shapeBounds(s.shape, s.boundsMin, s.boundsMax);
+        if (moved || moversChanged || s.home == Home::None) {
+            Home home = Home::Grid;
+            if (s.riderMask || s.riderBeyond)
+                home = Home::Rider; // moves every frame with its mover: kept off the grid
+            else if (TriggerGrid::rangeOf(s.boundsMin, s.boundsMax).count() > kMaxCellsPerVolume)
+                home = Home::Oversize;
+            setHome(i, home);
+        }
         s.placed = true;
         ++m_stats.triggers;
-    }
-}
-
-void PhysicsSystem::markRiders() {
-    int64_t frame = m_world.time().frameCount;
-    for (int32_t mi = 0; mi < int32_t(m_movers.size()); ++mi) {
-        const MoverSlot& ms = m_movers[mi];
-        if (!ms.mover || ms.addedFrame >= frame || !ms.mover->isRunning()) continue;
-        m_walk.clear();
-        m_walk.push_back(&ms.mover->entity());
-        while (!m_walk.empty()) {
-            Entity* e = m_walk.back();
-            m_walk.pop_back();
-            if (!e->activeInHierarchy()) continue;
-            for (Component* c : e->components()) {
-                auto* tv = dynamic_cast<TriggerVolume*>(c);
-                if (!tv || tv->m_physicsSlot < 0) continue;
-                TriggerSlot& ts = m_triggers[tv->m_physicsSlot];
-                if (ts.placed && ts.rider < 0) ts.rider = mi;
-            }
-            for (Entity* ch : e->children()) m_walk.push_back(ch);
+        if (s.home == Home::Rider) {
+            m_riders.push_back(i);
+            s.rider = riderOf(s);
         }
-    }
-}
-
-void PhysicsSystem::gridInsert(int64_t key, int32_t trigger) {
-    size_t mask = m_cells.size() - 1;
-    size_t i = size_t(hashKey(key)) & mask;
-    while (m_cells[i].head >= 0 && m_cells[i].key != key) i = (i + 1) & mask;
-    GridCell& c = m_cells[i];
-    c.key = key;
-    m_cellEntries.push_back({trigger, c.head});
-    c.head = int32_t(m_cellEntries.size() - 1);
-}
-
-void PhysicsSystem::buildGrid() {
-    m_cellEntries.clear();
-    m_oversize.clear();
-    // Keep the table at most half full: at least twice as many cells as there could be entries.
-    size_t want = 1024;
-    size_t placedCount = size_t(m_stats.triggers);
-    while (want < placedCount * 4) want *= 2;
-    if (m_cells.size() < want) m_cells.resize(want);
-    for (GridCell& c : m_cells) c.head = -1;
-    size_t used = 0;
-    for (int32_t i = 0; i < int32_t(m_triggers.size()); ++i) {
-        const TriggerSlot& s = m_triggers[i];
-        if (!s.placed) continue;
-        int32_t x0 = cellCoord(s.boundsMin.x), x1 = cellCoord(s.boundsMax.x);
-        int32_t z0 = cellCoord(s.boundsMin.z), z1 = cellCoord(s.boundsMax.z);
-        int64_t cells = (int64_t(x1) - x0 + 1) * (int64_t(z1) - z0 + 1);
-        if (cells > kMaxCellsPerVolume || used + size_t(cells) > m_cells.size() / 2) {
-            m_oversize.push_back(i);
-            continue;
-        }
-        used += size_t(cells);
-        for (int32_t x = x0; x <= x1; ++x)
-            for (int32_t z = z0; z <= z1; ++z) gridInsert(cellKey(x, z), i);
     }
 }
 
@@ -441,21 +479,13 @@ void PhysicsSystem::queryGrid(const glm::vec3& lo, const glm::vec3& hi, int32_t 
         if (!boundsOverlap(lo, hi, s.boundsMin, s.boundsMax)) return;
         m_candidates.push_back(i);
     };
-    int32_t x0 = cellCoord(lo.x), x1 = cellCoord(hi.x);
-    int32_t z0 = cellCoord(lo.z), z1 = cellCoord(hi.z);
-    int64_t cells = (int64_t(x1) - x0 + 1) * (int64_t(z1) - z0 + 1);
-    if (cells > kMaxQueryCells) {
+    TriggerGrid::CellRange range = TriggerGrid::rangeOf(lo, hi);
+    if (range.count() > kMaxQueryCells) {
         for (int32_t i = 0; i < int32_t(m_triggers.size()); ++i) consider(i);
     } else {
-        size_t mask = m_cells.size() - 1;
-        for (int32_t x = x0; x <= x1; ++x)
-            for (int32_t z = z0; z <= z1; ++z) {
-                int64_t key = cellKey(x, z);
-                size_t h = size_t(hashKey(key)) & mask;
-                while (m_cells[h].head >= 0 && m_cells[h].key != key) h = (h + 1) & mask;
-                for (int32_t e = m_cells[h].head; e >= 0; e = m_cellEntries[e].next) consider(m_cellEntries[e].trigger);
-            }
+        m_grid.forEach(range, consider);
         for (int32_t i : m_oversize) consider(i);
+        for (int32_t i : m_riders) consider(i);
     }
     m_stats.candidates += int(m_candidates.size());
 }
@@ -584,18 +614,15 @@ void PhysicsSystem::runPhysics() {
     m_stats = Stats{};
     m_pairs.clear();
     m_entries.clear();
+    const int64_t frame = m_world.time().frameCount;
+    for (MoverSlot& ms : m_movers) ms.active = ms.mover && ms.addedFrame < frame && running(*ms.mover);
     placeTriggers();
-    markRiders();
-    buildGrid();
 
-    int64_t frame = m_world.time().frameCount;
-    for (int32_t mi = 0; mi < int32_t(m_movers.size()); ++mi) {
-        const MoverSlot& ms = m_movers[mi];
-        if (!ms.mover || ms.addedFrame >= frame || !ms.mover->isRunning()) continue;
-        testMover(mi);
-    }
-    for (int32_t ti = 0; ti < int32_t(m_triggers.size()); ++ti)
-        if (m_triggers[ti].placed && m_triggers[ti].rider >= 0) testRider(ti);
+    for (int32_t mi = 0; mi < int32_t(m_movers.size()); ++mi)
+        if (m_movers[mi].active) testMover(mi);
+    // m_riders is in slot order, as a scan of every trigger would meet them.
+    for (int32_t ti : m_riders)
+        if (m_triggers[ti].rider >= 0) testRider(ti);
     for (MoverSlot& ms : m_movers)
         if (ms.mover) ms.mover->m_segmentCount = 0;
 

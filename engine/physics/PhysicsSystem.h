@@ -9,12 +9,15 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
+#include "engine/physics/TriggerGrid.h"
 #include "engine/physics/TriggerVolume.h"
 
 namespace engine {
 
 class BoxCollider;
+class BoxTrigger;
 class CharacterMover;
+class SphereTrigger;
 class Entity;
 
 /// Physics service. Construct one per world: it registers itself as a system and as the
@@ -55,21 +58,34 @@ public:
     /// Counters of the last physics phase (benchmarks and tests).
     struct Stats {
         int triggers = 0;       // running triggers placed
+        int refreshed = 0;      // of those, placements recomputed (moved or changed)
         int candidates = 0;     // trigger candidates near movers after the grid query
         int narrowTests = 0;    // exact shape tests
         int entries = 0;        // onTriggerEnter pairs raised
     };
     const Stats& stats() const { return m_stats; }
     /// Cell size of the broad-phase grid, world units (x and z).
-    static constexpr float kCellSize = 4.0f;
+    static constexpr float kCellSize = TriggerGrid::kCellSize;
 
 private:
+    // Where a placed trigger is kept for the grid queries.
+    enum class Home : uint8_t { None, Grid, Oversize, Rider };
     struct TriggerSlot {
         TriggerVolume* volume = nullptr; // null: free slot
+        BoxTrigger* box = nullptr;       // the volume as its concrete type, for the cache check
+        SphereTrigger* sphere = nullptr;
         uint32_t serial = 0;             // changes on every registration
         int64_t addedFrame = 0;          // joins the phase of the frame after this one
         TriggerShape shape;
         glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+        // The placement above is that of this transform chain stamp and these local fields.
+        uint64_t version = 0;
+        glm::vec3 localCenter{0.0f}, localSize{0.0f};
+        bool shapeValid = false;
+        bool finiteShape = false;
+        Home home = Home::None;
+        uint64_t riderMask = 0;   // mover slots (below 64) whose entity is this trigger's or an ancestor
+        bool riderBeyond = false; // such a mover sits in a slot of 64 or more
         int32_t rider = -1;       // mover slot whose tree this trigger rides on this frame, or -1
         uint32_t queryStamp = 0;  // dedupes grid query results
         bool placed = false;      // took part in this phase
@@ -78,11 +94,15 @@ private:
         BoxCollider* collider = nullptr;
         TriggerShape shape;
         glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+        uint64_t version = 0;
+        glm::vec3 localCenter{0.0f}, localSize{0.0f};
+        bool shapeValid = false;
     };
     struct MoverSlot {
         CharacterMover* mover = nullptr;
         uint32_t serial = 0;
         int64_t addedFrame = 0;
+        bool active = false; // takes part in this phase
     };
     // A volume in a pair: a mover's capsule or a trigger, by slot and registration serial.
     struct VolumeId {
@@ -94,20 +114,13 @@ private:
         uint64_t key; // smaller serial in the high half
         VolumeId moving, other;
     };
-    struct GridCell {
-        int64_t key = 0;
-        int32_t head = -1; // first entry in m_cellEntries, -1 when the cell is unused
-    };
-    struct CellEntry {
-        int32_t trigger;
-        int32_t next;
-    };
 
     void runPhysics();
     void placeTriggers();
-    void markRiders();
-    void buildGrid();
-    void gridInsert(int64_t key, int32_t trigger);
+    bool refreshTrigger(TriggerSlot& s);
+    void findRiderMovers(TriggerSlot& s) const;
+    int32_t riderOf(const TriggerSlot& s) const;
+    void setHome(int32_t slot, Home home);
     void queryGrid(const glm::vec3& lo, const glm::vec3& hi, int32_t excludeRider);
     void testMover(int32_t moverSlot);
     void testRider(int32_t triggerSlot);
@@ -128,10 +141,13 @@ private:
     std::vector<int32_t> m_freeMovers;
     uint32_t m_nextSerial = 1;
 
-    // Broad phase: open-addressed hash of xz cells, rebuilt each phase; huge volumes kept aside.
-    std::vector<GridCell> m_cells;
-    std::vector<CellEntry> m_cellEntries;
+    // Broad phase: the grid, updated only for volumes that moved; huge volumes and those riding on
+    // a mover (which move every frame) are kept aside and tested against every query.
+    TriggerGrid m_grid;
     std::vector<int32_t> m_oversize;
+    std::vector<int32_t> m_riders;
+    uint32_t m_moversEpoch = 1;      // changes whenever a mover registers or leaves
+    uint32_t m_ridersEpoch = 0;      // epoch the riders' masks were computed for
     std::vector<int32_t> m_candidates;
     uint32_t m_queryStamp = 0;
 
@@ -140,7 +156,6 @@ private:
     std::vector<Pair> m_pairs;
     std::vector<Pair> m_entries;
     int64_t m_collidersFrame = -1; // frame whose placements the collider slots hold
-    std::vector<Entity*> m_walk; // subtree walk stack
     Stats m_stats;
 };
 

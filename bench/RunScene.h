@@ -1,0 +1,175 @@
+// The real run scene, set up headless through the app's own start-up and driven to a steady run:
+// four floors streamed, the runner at speed 20 with the magnet on, lanes changed by key presses.
+// Shared by the run-frame benchmarks and the callgrind regression check.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app/AppSetup.h"
+#include "app/HeadlessRunner.h"
+#include "engine/backend/headless/HeadlessAudio.h"
+#include "engine/core/Entity.h"
+#include "game/items/Item.h"
+#include "game/levels/timer.h"
+#include "game/player/Controller.h"
+#include "game/presentation/CameraFollow.h"
+#include "game/run/GameAttribute.h"
+#include "game/track/PatternSystem.h"
+
+namespace lrbench {
+
+/// What the run did over a window of frames (so a benchmark can show it covered the busy frames).
+struct RunEvents {
+    int64_t frames = 0, floorsRecycled = 0, coins = 0, powerUps = 0, sounds = 0, shakes = 0;
+};
+
+class RunScene {
+public:
+    /// Run speed held during the measured frames.
+    static constexpr float kSpeed = 20;
+
+    ~RunScene() {
+        app::shutdownApp(m_ctx);
+        std::error_code ec;
+        if (!m_settings.empty()) std::filesystem::remove(m_settings, ec);
+    }
+
+    /// Starts the game in the run scene (content from contentDir, empty: the game's own) and steps
+    /// through loading until the runner runs. False (with a line on stderr) when anything fails.
+    bool start(const std::string& contentDir = {}, bool shakes = true) {
+        m_shakes = shakes;
+        app::Options opts;
+        opts.headless = true;
+        opts.scene = "gameplay";
+        opts.level = 1;
+        opts.contentDir = contentDir;
+        m_settings = (std::filesystem::temp_directory_path() / ("lr-bench-" + std::to_string(::getpid()) + ".txt")).string();
+        opts.settingsFile = m_settings;
+        opts.settingsGiven = true;
+        opts.sets = {"GameAttribute.ageless=true"};
+        std::string err;
+        if (app::setupApp(m_ctx, opts, err) >= 0) return fail(err);
+        app::installHeadlessServices(m_ctx);
+        if (!app::startFirstScene(m_ctx, err)) return fail(err);
+        // Loading clones one object a frame; then the director spawns the runner, which starts
+        // moving 0.2 s later.
+        for (int i = 0; i < 5000; ++i) {
+            stepRaw();
+            m_loadingFrames = i + 1;
+            game::Controller* c = game::Controller::instace.get();
+            game::PatternSystem* ps = game::PatternSystem::instance.get();
+            if (c && ps && ps->loadingComplete && c->runningRoutines(engine::nameId("UpdateAction")) > 0) break;
+        }
+        if (!game::Controller::instace.get()) return fail("the runner never appeared");
+        m_timer = m_ctx.world->findComponent<game::timer>();
+        return true;
+    }
+
+    /// One frame with the run held at speed 20, the magnet kept on, a lane change every half
+    /// second and (when asked) an obstacle's camera shake every four seconds.
+    void frame() {
+        prepare();
+        stepRaw();
+    }
+
+    /// The driving done before a frame (speed, magnet, lane keys, shakes); frame() = prepare() + stepRaw().
+    void prepare() {
+        drive();
+        ++m_frame;
+    }
+
+    /// Frames until the run has reached the far floors and every pool has been cycled once.
+    void warmUp(int frames = 1200) {
+        for (int i = 0; i < frames; ++i) frame();
+    }
+
+    /// Counting what happens over a window: call before and after.
+    RunEvents events() const {
+        RunEvents e;
+        e.frames = m_frame;
+        e.floorsRecycled = m_floors;
+        e.coins = m_coins;
+        e.powerUps = m_powerUps;
+        e.sounds = audio() ? audio()->oneShotCount() : 0;
+        e.shakes = m_shakeCount;
+        return e;
+    }
+    static RunEvents diff(const RunEvents& a, const RunEvents& b) {
+        return {b.frames - a.frames, b.floorsRecycled - a.floorsRecycled, b.coins - a.coins,
+                b.powerUps - a.powerUps, b.sounds - a.sounds, b.shakes - a.shakes};
+    }
+
+    app::AppContext& context() { return m_ctx; }
+    int loadingFrames() const { return m_loadingFrames; }
+
+    /// The bare frame as the runners step it.
+    void stepRaw() {
+        m_ctx.input.beginFrame();
+        m_ctx.world->step(1.0 / 60);
+    }
+
+private:
+    bool fail(const std::string& why) {
+        std::fprintf(stderr, "run scene: %s\n", why.c_str());
+        return false;
+    }
+
+    engine::HeadlessAudio* audio() const { return dynamic_cast<engine::HeadlessAudio*>(m_ctx.audio.get()); }
+
+    void drive() {
+        game::GameAttribute* run = game::GameAttribute::gameAttribute.get();
+        game::Controller* c = game::Controller::instace.get();
+        game::PatternSystem* ps = game::PatternSystem::instance.get();
+        if (run) {
+            run->speed = kSpeed;
+            run->life = 3;
+        }
+        // A level run ends on its third obstacle or when its clock runs out: keep it going.
+        game::Item::lifecount = 3;
+        if (game::timer* t = m_timer.get()) t->timeremaining = 30;
+        if (c) {
+            engine::Entity* zone = c->magnet.get();
+            if (zone && !zone->activeSelf()) c->Magnet(1.0e6f);
+            // Power-ups picked up restart their countdowns: count the restarts.
+            if (c->timeSprint > m_lastTime[0] || c->timeMultiply > m_lastTime[1] || c->timeJump > m_lastTime[2] ||
+                (c->timeMagnet > m_lastTime[3] && m_lastTime[3] < 1.0e5f))
+                ++m_powerUps;
+            m_lastTime[0] = c->timeSprint;
+            m_lastTime[1] = c->timeMultiply;
+            m_lastTime[2] = c->timeJump;
+            m_lastTime[3] = c->timeMagnet;
+        }
+        if (run) {
+            if (run->coin > m_lastCoin) ++m_coins;
+            m_lastCoin = run->coin;
+        }
+        if (ps) {
+            if (ps->posFloorLast.z != m_lastFloorZ) ++m_floors;
+            m_lastFloorZ = ps->posFloorLast.z;
+        }
+        // Lanes: left, middle, right, middle, ... one change every 30 frames.
+        const int f = int(m_frame % 120);
+        const engine::Key k = (f < 60) ? engine::Key::A : engine::Key::D;
+        if (f % 30 == 0) m_ctx.input.keyEvent(k, true);
+        if (f % 30 == 1) m_ctx.input.keyEvent(k, false);
+        if (m_shakes && run && m_frame % 240 == 100) {
+            run->ActiveShakeCamera();
+            ++m_shakeCount;
+        }
+    }
+
+    app::AppContext m_ctx;
+    engine::Ref<game::timer> m_timer;
+    std::string m_settings;
+    bool m_shakes = true;
+    int m_loadingFrames = 0;
+    int64_t m_frame = 0;
+    int64_t m_floors = 0, m_coins = 0, m_powerUps = 0, m_shakeCount = 0;
+    float m_lastCoin = 0, m_lastFloorZ = 0;
+    float m_lastTime[4] = {0, 0, 0, 0};
+};
+
+} // namespace lrbench

@@ -1,0 +1,142 @@
+// One steady-state frame of the whole run scene, headless: four floors streamed, the runner at
+// speed 20 changing lanes, the magnet pulling coins, HUD laid out and the GUI pass run, no trace.
+// Reports the median frame time, heap allocations per frame over a long window (floor recycles,
+// coins, power-ups, sounds and camera shakes included) and what happened in that window.
+//
+// `bench_run_frame --callgrind-frames N` runs the same scene once, outside Google Benchmark, with
+// the N measured frames bracketed for callgrind (run it under valgrind --tool=callgrind
+// --collect-atstart=no); scripts/bench-check.sh uses it as the regression gate.
+#include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "RunScene.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double>& v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+void setEventCounters(benchmark::State& state, const lrbench::RunEvents& e) {
+    state.counters["floors"] = double(e.floorsRecycled);
+    state.counters["coins"] = double(e.coins);
+    state.counters["powerups"] = double(e.powerUps);
+    state.counters["sounds"] = double(e.sounds);
+    state.counters["shakes"] = double(e.shakes);
+}
+
+// Time per frame (median of the frames measured) and allocations per frame in the same frames.
+void BM_RunFrame(benchmark::State& state) {
+    lrbench::RunScene scene;
+    if (!scene.start()) {
+        state.SkipWithError("run scene did not start");
+        return;
+    }
+    scene.warmUp();
+    std::vector<double> times;
+    times.reserve(1 << 20);
+    const lrbench::RunEvents e0 = scene.events();
+    const size_t before = lrbench::allocations();
+    for (auto _ : state) {
+        Clock::time_point t0 = Clock::now();
+        scene.frame();
+        Clock::time_point t1 = Clock::now();
+        if (times.size() < times.capacity()) times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    }
+    const size_t allocs = lrbench::allocations() - before;
+    const lrbench::RunEvents e = lrbench::RunScene::diff(e0, scene.events());
+    state.counters["median_us"] = median(times);
+    state.counters["allocs_per_frame"] = double(allocs) / double(std::max<int64_t>(e.frames, 1));
+    setEventCounters(state, e);
+}
+BENCHMARK(BM_RunFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// A long window (two minutes of play) for the allocation count: every kind of busy frame occurs
+// in it many times. Reports the total allocations, which must be zero.
+void BM_RunFrameAllocations(benchmark::State& state) {
+    lrbench::RunScene scene;
+    if (!scene.start()) {
+        state.SkipWithError("run scene did not start");
+        return;
+    }
+    scene.warmUp();
+    const lrbench::RunEvents e0 = scene.events();
+    const size_t before = lrbench::allocations();
+    for (auto _ : state) scene.frame();
+    const size_t allocs = lrbench::allocations() - before;
+    const lrbench::RunEvents e = lrbench::RunScene::diff(e0, scene.events());
+    state.counters["allocs"] = double(allocs);
+    state.counters["frames"] = double(e.frames);
+    setEventCounters(state, e);
+}
+BENCHMARK(BM_RunFrameAllocations)->Iterations(7200)->Unit(benchmark::kMicrosecond);
+
+// Start to the runner's first step: the loading frames (one clone each) as the game plays them.
+void BM_RunLoading(benchmark::State& state) {
+    int frames = 0;
+    for (auto _ : state) {
+        lrbench::RunScene scene;
+        if (!scene.start()) {
+            state.SkipWithError("run scene did not start");
+            return;
+        }
+        frames = scene.loadingFrames();
+    }
+    state.counters["loading_frames"] = frames;
+}
+BENCHMARK(BM_RunLoading)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The measured window for callgrind: only the bare frames collect, not the driving between them.
+__attribute__((noinline)) void measuredFrames(lrbench::RunScene& scene, int n) {
+    for (int i = 0; i < n; ++i) {
+        scene.prepare();
+        CALLGRIND_TOGGLE_COLLECT;
+        scene.stepRaw();
+        CALLGRIND_TOGGLE_COLLECT;
+    }
+}
+
+int callgrindRun(int frames, const char* contentDir) {
+    lrbench::RunScene scene;
+    if (!scene.start(contentDir ? contentDir : "")) return 1;
+    scene.warmUp();
+    const size_t before = lrbench::allocations();
+    const lrbench::RunEvents e0 = scene.events();
+    CALLGRIND_ZERO_STATS;
+    measuredFrames(scene, frames);
+    CALLGRIND_DUMP_STATS_AT("measured frames");
+    const lrbench::RunEvents e = lrbench::RunScene::diff(e0, scene.events());
+    std::printf("frames %d allocs %zu floors %lld coins %lld powerups %lld sounds %lld shakes %lld\n", frames,
+                lrbench::allocations() - before, (long long)e.floorsRecycled, (long long)e.coins,
+                (long long)e.powerUps, (long long)e.sounds, (long long)e.shakes);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* content = nullptr;
+    int callgrindFrames = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--callgrind-frames") == 0 && i + 1 < argc) callgrindFrames = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--content") == 0 && i + 1 < argc) content = argv[++i];
+    }
+    if (callgrindFrames > 0) return callgrindRun(callgrindFrames, content);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
