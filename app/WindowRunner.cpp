@@ -94,8 +94,10 @@ int runWindowed(AppContext& ctx, const Options& opts) {
     int64_t statsFrom = statsEnv ? std::atoll(statsEnv) : -1;
     std::vector<double> frameTimes, renderTimes;
     double last = window.seconds();
-    int64_t stepped = 0;
-    while (opts.frames < 0 || stepped < opts.frames) {
+    // --frames counts presented frames: while a simulated interstitial holds the game the world
+    // does not advance, and a scripted run must still end.
+    int64_t presented = 0;
+    while (opts.frames < 0 || presented < opts.frames) {
         double frameStart = window.seconds();
         if (!window.pumpEvents(ctx.input, callbacks)) break;
         if (window.inBackground()) {
@@ -131,7 +133,6 @@ int runWindowed(AppContext& ctx, const Options& opts) {
         if (!overlayHolds(simulatedAds, ctx.input, size.x, size.y)) {
             w.step(dt);
             ctx.trace.writeFrame(w);
-            ++stepped;
         }
 
         double renderStart = window.seconds();
@@ -143,6 +144,7 @@ int runWindowed(AppContext& ctx, const Options& opts) {
                     std::fprintf(stderr, "lanerunner: --screenshot: %s\n", error.c_str());
             }
         window.swap();
+        ++presented;
         if (statsFrom >= 0 && w.time().frameCount > statsFrom) {
             double end = window.seconds();
             frameTimes.push_back((end - frameStart) * 1000.0);
