@@ -64,6 +64,8 @@ void GlRenderer::loadFont(World& world) {
         logDiagf("font: %s: using the built-in font", path.empty() ? "no font file" : ("cannot read " + path).c_str());
 }
 
+void GlRenderer::finish() { glFinish(); }
+
 Rect GlRenderer::overlayCloseRect(int width, int height) {
     float s = std::max(48.0f, float(std::min(width, height)) * 0.09f);
     return Rect{float(width) - s - s * 0.35f, s * 0.35f, s, s};

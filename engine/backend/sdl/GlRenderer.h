@@ -31,6 +31,9 @@ public:
     /// Real time of the previous frame, shown by the overlay.
     void setFrameTime(float ms) { m_frameMs = ms; }
 
+    /// Waits until the GPU (or the software rasteriser's threads) has finished the frame.
+    void finish();
+
     /// Close button of the simulated interstitial, in pixels from the top-left.
     static Rect overlayCloseRect(int width, int height);
 

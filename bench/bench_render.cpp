@@ -1,0 +1,150 @@
+// Rendering cost of a steady run frame at 1280 x 720 on SDL's offscreen driver, against a
+// baseline measured in the same process: one full-screen textured, lit layer (a quad filling the
+// view). Each figure is the median over the measured frames of render + glFinish. Also reports
+// the run frame's draw calls, triangles and instance bytes uploaded per frame (what moved).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#if defined(LR_HAVE_SDL)
+#include "RunScene.h"
+#include "engine/backend/sdl/GlRenderer.h"
+#include "engine/backend/sdl/SdlWindow.h"
+#include "engine/content/procedural/MeshGen.h"
+#include "engine/content/procedural/TextureGen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MaterialData.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/TextureData.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 1280, kHeight = 720;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+/// A world showing one textured, lit quad that fills the whole view.
+struct Baseline {
+    engine::World world;
+    Baseline() {
+        using namespace engine;
+        texgen::Params p;
+        p.kind = "road";
+        p.width = p.height = 256;
+        for (const auto& s : texgen::findKind("road")->params) {
+            if (s.type == texgen::ParamType::Color) p.colors[s.name] = s.color;
+            else p.numbers[s.name] = s.number;
+        }
+        auto tex = std::make_shared<TextureData>();
+        tex->width = tex->height = 256;
+        tex->generate = [p](uint8_t* rgba) { texgen::generate(p, rgba); };
+        TextureRef t;
+        t.id = world.assets().add(AssetKind::Texture, "layer", tex);
+        auto mat = std::make_shared<MaterialData>();
+        mat->mainTexture = t;
+        mat->tiling = {4, 4};
+        MaterialRef m;
+        m.id = world.assets().add(AssetKind::Material, "layer", mat);
+        auto mesh = std::make_shared<MeshData>(meshgen::quad({16, 9}, {0, 0, 5}, 2, -1, {1, 1}, glm::vec4(1)));
+        MeshRef me;
+        me.id = world.assets().add(AssetKind::Mesh, "layer", mesh);
+
+        Entity* cam = world.createEntity("Camera");
+        cam->setTag("MainCamera");
+        cam->addComponent<Camera>();
+        Entity* sun = world.createEntity("Sun");
+        sun->transform().setLocalEulerAngles({30, 20, 0});
+        sun->addComponent<Light>();
+        Entity* layer = world.createEntity("Layer");
+        auto* mr = layer->addComponent<MeshRenderer>();
+        mr->mesh = me;
+        mr->material = m;
+        world.step(1.0 / 60);
+    }
+};
+
+void BM_RenderRunFrameVsLayer(benchmark::State& state) {
+    engine::SdlWindow window;
+    engine::WindowConfig config;
+    config.width = kWidth;
+    config.height = kHeight;
+    config.vsync = false;
+    std::string error;
+    if (!window.open(config, error)) {
+        state.SkipWithError(("no GLES context: " + error).c_str());
+        return;
+    }
+    lrbench::RunScene scene;
+    if (!scene.start()) {
+        state.SkipWithError("run scene did not start");
+        return;
+    }
+    scene.warmUp(900);
+    Baseline base;
+    // One renderer each: their GPU caches are keyed by asset ids, which the two worlds share.
+    engine::GlRenderer runRenderer, layerRenderer;
+    if (!runRenderer.init(error) || !layerRenderer.init(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (int i = 0; i < 30; ++i) { // uploads and texture generation happen here, not in the figures
+        scene.frame();
+        runRenderer.render(*scene.context().world, kWidth, kHeight);
+        layerRenderer.render(base.world, kWidth, kHeight);
+        runRenderer.finish();
+    }
+    std::vector<double> run, layer;
+    int64_t uploaded = 0, frames = 0;
+    for (auto _ : state) {
+        scene.frame();
+        runRenderer.finish();
+        Clock::time_point t0 = Clock::now();
+        runRenderer.render(*scene.context().world, kWidth, kHeight);
+        runRenderer.finish();
+        Clock::time_point t1 = Clock::now();
+        layerRenderer.render(base.world, kWidth, kHeight);
+        layerRenderer.finish();
+        Clock::time_point t2 = Clock::now();
+        run.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        layer.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        uploaded += runRenderer.stats().instanceBytesUploaded;
+        ++frames;
+        window.swap();
+    }
+    const engine::RenderStats& st = runRenderer.stats();
+    double r = median(run), l = median(layer);
+    state.counters["run_ms"] = r;
+    state.counters["layer_ms"] = l;
+    state.counters["ratio"] = l > 0 ? r / l : 0;
+    state.counters["draw_calls"] = st.drawCalls;
+    state.counters["triangles"] = st.triangles;
+    state.counters["instances"] = st.instances;
+    state.counters["upload_B_per_frame"] = frames ? double(uploaded) / double(frames) : 0;
+}
+BENCHMARK(BM_RenderRunFrameVsLayer)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Offscreen unless a driver was chosen: the same figures with or without a display.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+#else
+int main() { return 0; }
+#endif
