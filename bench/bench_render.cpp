@@ -1,16 +1,19 @@
 // Rendering cost of a steady run frame at 1280 x 720 on SDL's offscreen driver, against a
 // baseline measured in the same process: one full-screen textured, lit layer (a quad filling the
 // view). Each figure is the median over the measured frames of render + glFinish. Also reports
-// the run frame's draw calls, triangles and instance bytes uploaded per frame (what moved).
+// the run frame's draw calls, triangles, instance bytes uploaded per frame (what moved) and the
+// renderer's own heap allocations per frame (operator new; the GL driver's mallocs are apart).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #if defined(LR_HAVE_SDL)
+#include "AllocCounter.h"
 #include "RunScene.h"
 #include "engine/backend/sdl/GlRenderer.h"
 #include "engine/backend/sdl/SdlWindow.h"
@@ -26,6 +29,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1280, kHeight = 720;
+
+/// CPU time of the whole process (the rasteriser's worker threads included), milliseconds.
+double cpuMs() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -103,18 +113,27 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
         layerRenderer.render(base.world, kWidth, kHeight);
         runRenderer.finish();
     }
-    std::vector<double> run, layer;
+    std::vector<double> run, layer, runCpu, layerCpu;
+    for (auto* v : {&run, &layer, &runCpu, &layerCpu}) v->reserve(1 << 16);
     int64_t uploaded = 0, frames = 0;
+    size_t renderAllocs = 0;
     for (auto _ : state) {
         scene.frame();
         runRenderer.finish();
+        size_t a0 = lrbench::allocations();
+        double c0 = cpuMs();
         Clock::time_point t0 = Clock::now();
         runRenderer.render(*scene.context().world, kWidth, kHeight);
         runRenderer.finish();
         Clock::time_point t1 = Clock::now();
+        double c1 = cpuMs();
+        renderAllocs += lrbench::allocations() - a0; // operator new only: the C driver's mallocs are not ours
         layerRenderer.render(base.world, kWidth, kHeight);
         layerRenderer.finish();
         Clock::time_point t2 = Clock::now();
+        double c2 = cpuMs();
+        runCpu.push_back(c1 - c0);
+        layerCpu.push_back(c2 - c1);
         run.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         layer.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
         uploaded += runRenderer.stats().instanceBytesUploaded;
@@ -126,9 +145,15 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
     state.counters["run_ms"] = r;
     state.counters["layer_ms"] = l;
     state.counters["ratio"] = l > 0 ? r / l : 0;
+    // CPU time (all threads) drifts far less than wall time on a shared machine.
+    double rc = median(runCpu), lc = median(layerCpu);
+    state.counters["run_cpu_ms"] = rc;
+    state.counters["layer_cpu_ms"] = lc;
+    state.counters["cpu_ratio"] = lc > 0 ? rc / lc : 0;
     state.counters["draw_calls"] = st.drawCalls;
     state.counters["triangles"] = st.triangles;
     state.counters["instances"] = st.instances;
+    state.counters["allocs_per_frame"] = frames ? double(renderAllocs) / double(frames) : 0;
     state.counters["upload_B_per_frame"] = frames ? double(uploaded) / double(frames) : 0;
 }
 BENCHMARK(BM_RenderRunFrameVsLayer)->Unit(benchmark::kMillisecond)->Iterations(300);

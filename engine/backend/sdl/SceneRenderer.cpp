@@ -413,7 +413,9 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
         if (transparent)
             b.depth = std::max(b.depth, dist);
         else
-            b.depth = b.current.size() == 1 ? dist - radius : std::min(b.depth, dist - radius);
+            // By centre, not nearest point: a long street floor would otherwise go first and be
+            // shaded again wherever the buildings standing on its verges cover it.
+            b.depth = b.current.size() == 1 ? dist : std::min(b.depth, dist);
     }
 
     // Light.
