@@ -139,9 +139,9 @@ void World::adoptStaged(const std::vector<Entity*>& roots) {
         if (h & kHookUpdate) m_updateList.push_back(c);
         if (h & kHookLateUpdate) m_lateList.push_back(c);
         if (h & kHookGui) m_guiList.push_back(c);
-        m_pendingStart.push_back(c);
         m_byType[c->m_type].push_back(c);
     }
+    // Each one that runs joins the start queue from runCreateEnable.
     for (Component* c : comps)
         if (c->m_entity->m_activeInHierarchy && !c->m_destroyed) runCreateEnable(c);
 }
@@ -155,7 +155,6 @@ void World::componentAttached(Component* c) {
     if (h & kHookUpdate) m_updateList.push_back(c);
     if (h & kHookLateUpdate) m_lateList.push_back(c);
     if (h & kHookGui) m_guiList.push_back(c);
-    m_pendingStart.push_back(c);
     m_byType[c->m_type].push_back(c);
     if (e->m_activeInHierarchy && !e->m_destroying) runCreateEnable(c);
 }
@@ -206,6 +205,10 @@ void World::runCreateEnable(Component* c) {
         c->m_enableNotified = true;
         callHook(c, kHookEnable);
     }
+    // Every way into the running state passes here: queue it for its start. Components that do
+    // not run wait outside the queue, so the start phase costs what became runnable, not what
+    // lies dormant in pools and hidden panels.
+    if (!c->m_started && c->isRunning()) m_pendingStart.push_back(c);
 }
 
 void World::runDisable(Component* c) {
@@ -595,24 +598,37 @@ void World::runSystems(Phase p) {
 }
 
 void World::runPhaseStart() {
-    bool progressed = true;
-    while (progressed) {
-        progressed = false;
-        m_snapshot.assign(m_pendingStart.begin(), m_pendingStart.end());
-        for (Component* c : m_snapshot) {
-            if (!c || c->m_started || c->m_destroyed || !c->isRunning()) continue;
+    auto byOrder = [](const Component* a, const Component* b) { return a->m_creationOrder < b->m_creationOrder; };
+    while (!m_pendingStart.empty()) {
+        // One pass over what is queued, in creation order. Components created during the pass
+        // wait for the next one; one that existed before it and is made runnable by a start
+        // joins this pass if it comes later in creation order (as a scan of every component would
+        // meet it), else the next one.
+        m_snapshot.clear();
+        for (Component* c : m_pendingStart)
+            if (c) m_snapshot.push_back(c);
+        m_pendingStart.clear();
+        std::sort(m_snapshot.begin(), m_snapshot.end(), byOrder);
+        m_snapshot.erase(std::unique(m_snapshot.begin(), m_snapshot.end()), m_snapshot.end());
+        const uint64_t passBegin = m_nextOrder;
+        for (size_t i = 0; i < m_snapshot.size(); ++i) {
+            Component* c = m_snapshot[i];
+            // Not running: dropped; runCreateEnable queues it again when it runs.
+            if (c->m_started || c->m_destroyed || !c->isRunning()) continue;
+            const uint64_t order = c->m_creationOrder;
             c->m_started = true;
-            progressed = true;
             callHook(c, kHookStart);
             if (m_afterStart && !c->m_destroyed) m_afterStart(*c);
+            if (m_pendingStart.empty()) continue;
+            size_t w = 0;
+            for (Component* p : m_pendingStart) {
+                if (p && p->m_creationOrder > order && p->m_creationOrder < passBegin)
+                    m_snapshot.insert(std::upper_bound(m_snapshot.begin() + long(i) + 1, m_snapshot.end(), p, byOrder), p);
+                else
+                    m_pendingStart[w++] = p;
+            }
+            m_pendingStart.resize(w);
         }
-        // Keep only those still waiting for their start.
-        size_t w = 0;
-        for (size_t i = 0; i < m_pendingStart.size(); ++i) {
-            Component* c = m_pendingStart[i];
-            if (c && !c->m_started && !c->m_destroyed) m_pendingStart[w++] = c;
-        }
-        m_pendingStart.resize(w);
     }
 }
 

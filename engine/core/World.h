@@ -207,7 +207,7 @@ private:
     std::vector<Entity*> m_staged;     // staged roots (owned)
     std::vector<Component*> m_components; // creation order; null after destruction until compaction
     std::vector<Component*> m_updateList, m_lateList, m_guiList;
-    std::vector<Component*> m_pendingStart;
+    std::vector<Component*> m_pendingStart; // became runnable before their start (may repeat)
     struct PendingDestroy {
         Entity* entity;
         double untilTime;
