@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Regenerates every PNG under docs/screenshots/ offscreen (no display needed) from the input
+# scripts in tools/scripts/. Runs use seed 1 and fixed 1/60 s steps, so the scripted runs replay
+# exactly. LANERUNNER names the executable (default build/lanerunner; build it with
+# scripts/build.sh); extra arguments pick shots by name, e.g. `tools/screenshots.sh menu pause`.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+EXE=${LANERUNNER:-build/lanerunner}
+OUT=docs/screenshots
+SCRIPTS=tools/scripts
+if [[ ! -x $EXE ]]; then
+    echo "screenshots: $EXE not found; build it first (bash scripts/build.sh) or set LANERUNNER" >&2
+    exit 1
+fi
+mkdir -p "$OUT"
+TMP=$(mktemp -d)
+trap 'rm -rf "$TMP"' EXIT
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+COMMON=(--seed 1 --dt 0.016666668 --size 1280x720)
+WANTED=("$@")
+
+wanted() {
+    [[ ${#WANTED[@]} -eq 0 ]] && return 0
+    local n
+    for n in "${WANTED[@]}"; do [[ $n == "$1" ]] && return 0; done
+    return 1
+}
+
+# shot SETTINGS SCRIPT "FRAME:NAME ..." [game arguments...]: one run that saves the named frames.
+shot() {
+    local settings=$1 script=$2 frames=$3
+    shift 3
+    local args=() last=0 any=0 spec frame name
+    for spec in $frames; do
+        frame=${spec%%:*}
+        name=${spec#*:}
+        wanted "$name" || continue
+        args+=(--screenshot "$frame:$TMP/$name.png")
+        ((frame > last)) && last=$frame
+        any=1
+    done
+    ((any)) || return 0
+    echo "screenshots: $frames" >&2
+    "$EXE" "${COMMON[@]}" --settings "$settings" --input "$SCRIPTS/$script" --frames $((last + 1)) \
+        "${args[@]}" "$@" >"$TMP/run.log" 2>&1 || {
+        cat "$TMP/run.log" >&2
+        exit 1
+    }
+    for spec in $frames; do
+        name=${spec#*:}
+        wanted "$name" || continue
+        if [[ ! -s $TMP/$name.png ]]; then
+            echo "screenshots: $name.png was not written" >&2
+            cat "$TMP/run.log" >&2
+            exit 1
+        fi
+        # Lossless recompression: the renderer's PNGs are written fast, not small.
+        if command -v convert >/dev/null; then
+            convert "$TMP/$name.png" -define png:compression-level=9 -define png:compression-filter=5 \
+                -define png:compression-strategy=1 "$OUT/$name.png"
+        else
+            cp "$TMP/$name.png" "$OUT/$name.png"
+        fi
+    done
+}
+
+fresh() { rm -f "$TMP/$1".cfg*; echo "$TMP/$1.cfg"; }
+
+# A settings file in which levels 1 to 11 are done: level 1 played for real (its coins are banked),
+# then level 11 run through with item contacts switched off.
+unlocked() {
+    local s="$TMP/unlocked.cfg"
+    UNLOCKED=$s
+    if [[ ! -f $s ]]; then
+        "$EXE" --headless --seed 1 --dt 0.016666668 --settings "$s" --level 1 --frames 3700 \
+            --input "$SCRIPTS/level1.txt" >/dev/null
+        "$EXE" --headless --seed 1 --dt 0.016666668 --settings "$s" --level 11 --frames 7500 \
+            --set GameAttribute.deleyDetect=true >/dev/null
+        if ! grep -qx 'levels=12' "$s"; then
+            echo "screenshots: completing levels 1 and 11 did not unlock level 12:" >&2
+            cat "$s" >&2
+            exit 1
+        fi
+    fi
+}
+
+shot "$(fresh menu)" menu.txt "120:menu"
+shot "$(fresh select)" level_select.txt "130:level_select"
+if wanted level_select_unlocked; then
+    unlocked
+    shot "$UNLOCKED" level_select.txt "130:level_select_unlocked"
+fi
+shot "$(fresh start)" level_start.txt "141:ad_interstitial 200:menu_loading"
+shot "$(fresh exit)" menu_exit.txt "130:menu_exit"
+shot "$(fresh loading)" loading.txt "250:loading" --level 1
+shot "$(fresh level1)" level1.txt "1003:run 3690:complete" --level 1
+shot "$(fresh pause)" pause.txt "1210:pause" --level 1
+shot "$(fresh gameover)" gameover.txt "1480:gameover" --level 1
+shot "$(fresh fail)" fail.txt "990:fail" --level 1
+echo "screenshots: written to $OUT/" >&2
