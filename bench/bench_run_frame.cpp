@@ -5,7 +5,7 @@
 //
 // `bench_run_frame --callgrind-frames N` runs the same scene once, outside Google Benchmark, with
 // the N measured frames bracketed for callgrind (run it under valgrind --tool=callgrind
-// --collect-atstart=no); scripts/bench-check.sh uses it as the regression gate.
+// --collect-atstart=no --instr-atstart=no); scripts/bench-check.sh uses it as the regression gate.
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
@@ -114,6 +114,7 @@ int callgrindRun(int frames, const char* contentDir) {
     scene.warmUp();
     const size_t before = lrbench::allocations();
     const lrbench::RunEvents e0 = scene.events();
+    CALLGRIND_START_INSTRUMENTATION; // a no-op unless run with --instr-atstart=no
     CALLGRIND_ZERO_STATS;
     measuredFrames(scene, frames);
     CALLGRIND_DUMP_STATS_AT("measured frames");
