@@ -229,7 +229,9 @@ TEST_F(Hud, IndicatorsShowTheirRoundedSecondsCentredOnTheIcon) {
         frame();
         EXPECT_EQ(jump.guiTexture->enabled(), c.shown);
         EXPECT_EQ(jump.guiText->enabled(), c.shown);
-        if (c.shown) EXPECT_EQ(jump.guiText->text, c.want);
+        if (c.shown) {
+            EXPECT_EQ(jump.guiText->text, c.want);
+        }
     }
     player->timeJump = 3;
     frame();

@@ -95,8 +95,9 @@ TEST_F(HudContent, ButtonsShownTogetherNeverOverlapAndStayOnScreen) {
             for (size_t j = i + 1; j < rects.size(); ++j) {
                 const auto& a = hud->menuButtonSet[i];
                 const auto& b = hud->menuButtonSet[j];
-                if (canShowTogether(a.buttonType, b.buttonType))
+                if (canShowTogether(a.buttonType, b.buttonType)) {
                     EXPECT_FALSE(overlap(rects[i], rects[j])) << a.name << " and " << b.name;
+                }
             }
     }
 }

@@ -149,7 +149,9 @@ TEST_F(Runner, LaneTableWithAirChangesAndTheOneFrameDelayOfTheXTarget) {
         EXPECT_FLOAT_EQ(pos().x, Controller::LaneX(k.entry)) << "this frame still steers to the entry lane";
         c->directInput = Dir::Null;
         c->CheckLane();
-        if (k.lane != k.entry) EXPECT_NE(pos().x, Controller::LaneX(k.entry)) << "the next frame steers to the new lane";
+        if (k.lane != k.entry) {
+            EXPECT_NE(pos().x, Controller::LaneX(k.entry)) << "the next frame steers to the new lane";
+        }
     }
 }
 

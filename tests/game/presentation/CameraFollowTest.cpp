@@ -148,7 +148,9 @@ TEST_F(Camera, ShakeLastsAboutAFifthOfASecondThenReturnsToTheFollowsX) {
         step(1, dt);
         ++frames;
         if (follow->shake) jittered = jittered || camPos().x != followX;
-        if (follow->shake) EXPECT_EQ(camPos().z, 3 + follow->distance);
+        if (follow->shake) {
+            EXPECT_EQ(camPos().z, 3 + follow->distance);
+        }
     }
     EXPECT_EQ(frames, 4) << "jitter at the start and in three more frames, then the end step";
     EXPECT_TRUE(jittered);

@@ -119,9 +119,10 @@ TEST_F(RealStreet, EveryItemPatternIsFair) {
     for (size_t i = 0; i < ps->patternItem.size(); ++i) {
         const PatternSystem::SetItem& p = ps->patternItem[i];
         for (const std::string& fault : fairnessFaults(*ps, p)) ADD_FAILURE() << "patternItem/" << i << ": " << fault;
-        breather = breather || std::all_of(p.itemType_Left.begin(), p.itemType_Left.end(), [](int v) { return v == 0; }) &&
-                                   std::all_of(p.itemType_Middle.begin(), p.itemType_Middle.end(), [](int v) { return v == 0; }) &&
-                                   std::all_of(p.itemType_Right.begin(), p.itemType_Right.end(), [](int v) { return v == 0; });
+        auto empty = [](const std::vector<int32_t>& lane) {
+            return std::all_of(lane.begin(), lane.end(), [](int v) { return v == 0; });
+        };
+        breather = breather || (empty(p.itemType_Left) && empty(p.itemType_Middle) && empty(p.itemType_Right));
     }
     EXPECT_TRUE(breather) << "no empty pattern to catch a breath";
 }
