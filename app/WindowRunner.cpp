@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <future>
 
 #include "engine/backend/headless/InputScript.h"
+#include "engine/backend/sdl/FontAtlas.h"
 #include "engine/backend/sdl/GlRenderer.h"
 #include "engine/backend/sdl/Screenshot.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlPlatform.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Log.h"
+#include "engine/render/TextureData.h"
 #include "engine/services/SimulatedAds.h"
 
 namespace app {
@@ -35,6 +39,32 @@ bool overlayHolds(engine::SimulatedAds* ads, const engine::Input& input, int wid
 
 int runWindowed(AppContext& ctx, const Options& opts) {
     engine::World& w = *ctx.world;
+    // Start-up work that needs neither the window nor the world runs on worker threads while
+    // SDL and the GL context come up: the font's glyph fields and texture pixels. Each worker
+    // only reads immutable asset data collected here, and is joined before use.
+    std::string fontPath;
+    float fontSize = 48;
+    engine::GlRenderer::fontOf(w, fontPath, fontSize);
+    auto fontJob = std::async(std::launch::async, [fontPath, fontSize] { return engine::FontAtlas::rasterize(fontPath, fontSize); });
+    std::vector<const engine::TextureData*> textures;
+    for (uint32_t id : w.assets().all(engine::AssetKind::Texture))
+        if (const auto* t = w.assets().data<engine::TextureData>(id)) textures.push_back(t);
+    std::vector<std::future<void>> textureJobs;
+    const size_t workers = 3;
+    for (size_t k = 0; k < workers; ++k)
+        textureJobs.push_back(std::async(std::launch::async, [&textures, k, workers] {
+            for (size_t i = k; i < textures.size(); i += workers) textures[i]->pixels();
+        }));
+    auto joinAll = [&] {
+        for (auto& j : textureJobs)
+            if (j.valid()) j.get();
+        if (fontJob.valid()) fontJob.wait();
+    };
+    struct Joiner {
+        std::function<void()> f;
+        ~Joiner() { f(); }
+    } joiner{joinAll}; // never leave with a worker still reading
+
     engine::SdlWindow window;
     engine::WindowConfig config;
     config.width = opts.width;
@@ -56,7 +86,7 @@ int runWindowed(AppContext& ctx, const Options& opts) {
         if (!pref.empty() && pref + "settings.txt" != ctx.settings.path()) ctx.settings.open(pref + "settings.txt");
     }
     auto audio = std::make_unique<engine::SdlAudio>(w);
-    audio->preload();
+    audio->preloadInBackground(engine::SdlAudio::recipesOf(w));
     ctx.audio = std::move(audio);
     ctx.platform = std::make_unique<engine::SdlPlatform>(w);
     engine::SimulatedAdsConfig adsConfig;
@@ -66,6 +96,9 @@ int runWindowed(AppContext& ctx, const Options& opts) {
     ctx.ads = std::move(ads);
     engine::World* wp = &w;
     ctx.platform->setBeforeOpenLink([wp] { pauseRunningLevel(*wp); });
+
+    joinAll();
+    renderer.setFont(fontJob.get());
 
     glm::ivec2 size = window.drawableSize();
     ctx.screen.width = size.x;

@@ -42,24 +42,23 @@ constexpr float kEasyLine = 12.0f;
 FontAtlas::FontAtlas() = default;
 FontAtlas::~FontAtlas() = default;
 
-bool FontAtlas::load(const std::string& path, float atlasSize, GuiAtlas& atlas) {
-    m_whitePage = atlas.white().page;
-    m_whiteUV = atlas.white().uv;
-    m_atlasSize = atlasSize;
-    m_loaded = false;
-    if (path.empty()) return false;
+FontRaster FontAtlas::rasterize(const std::string& path, float atlasSize) {
+    FontRaster r;
+    r.atlasSize = atlasSize;
+    if (path.empty()) return r;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    m_fontFile.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (m_fontFile.size() < 12 || m_fontFile.size() > (64u << 20)) return false;
+    if (!in) return r;
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (file.size() < 12 || file.size() > (64u << 20)) return r;
     stbtt_fontinfo info;
-    if (!stbtt_InitFont(&info, m_fontFile.data(), stbtt_GetFontOffsetForIndex(m_fontFile.data(), 0))) return false;
+    int offset = stbtt_GetFontOffsetForIndex(file.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&info, file.data(), offset)) return r;
     float scale = stbtt_ScaleForPixelHeight(&info, atlasSize);
     int asc = 0, desc = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
-    m_ascent = float(asc) * scale;
-    m_descent = float(desc) * scale;
-    m_lineGap = float(gap) * scale;
+    r.ascent = float(asc) * scale;
+    r.descent = float(desc) * scale;
+    r.lineGap = float(gap) * scale;
 
     const int pad = 6;
     const unsigned char onEdge = 128;
@@ -67,26 +66,49 @@ bool FontAtlas::load(const std::string& path, float atlasSize, GuiAtlas& atlas) 
     std::vector<uint32_t> cps;
     for (uint32_t c = kFirst; c <= kLast; ++c) cps.push_back(c);
     for (uint32_t c : kExtras) cps.push_back(c);
-    m_glyphs.assign(cps.size(), Glyph{});
-    std::vector<uint8_t> rgba;
+    r.glyphs.resize(cps.size());
     for (size_t i = 0; i < cps.size(); ++i) {
         int adv = 0, lsb = 0;
         stbtt_GetCodepointHMetrics(&info, int(cps[i]), &adv, &lsb);
-        Glyph& g = m_glyphs[i];
+        FontRaster::Glyph& g = r.glyphs[i];
         g.advance = float(adv) * scale;
-        int w = 0, h = 0, xo = 0, yo = 0;
-        unsigned char* sdf = stbtt_GetCodepointSDF(&info, scale, int(cps[i]), pad, onEdge, distScale, &w, &h, &xo, &yo);
+        int xo = 0, yo = 0;
+        unsigned char* sdf = stbtt_GetCodepointSDF(&info, scale, int(cps[i]), pad, onEdge, distScale, &g.w, &g.h, &xo, &yo);
         if (!sdf) continue; // blank glyph (space)
-        rgba.assign(size_t(w) * size_t(h) * 4, 255);
-        for (int p = 0; p < w * h; ++p) rgba[size_t(p) * 4 + 3] = sdf[p];
+        g.sdf.assign(sdf, sdf + size_t(g.w) * size_t(g.h));
         stbtt_FreeSDF(sdf, nullptr);
-        AtlasRegion r = atlas.addImage(w, h, rgba.data());
-        g.uv = r.uv;
-        g.page = r.page;
-        g.w = float(w);
-        g.h = float(h);
         g.xoff = float(xo);
         g.yoff = float(yo);
+    }
+    r.ok = true;
+    return r;
+}
+
+bool FontAtlas::load(const FontRaster& raster, GuiAtlas& atlas) {
+    m_whitePage = atlas.white().page;
+    m_whiteUV = atlas.white().uv;
+    m_atlasSize = raster.atlasSize;
+    m_loaded = false;
+    if (!raster.ok) return false;
+    m_ascent = raster.ascent;
+    m_descent = raster.descent;
+    m_lineGap = raster.lineGap;
+    m_glyphs.assign(raster.glyphs.size(), Glyph{});
+    std::vector<uint8_t> rgba;
+    for (size_t i = 0; i < raster.glyphs.size(); ++i) {
+        const FontRaster::Glyph& src = raster.glyphs[i];
+        Glyph& g = m_glyphs[i];
+        g.advance = src.advance;
+        if (src.sdf.empty()) continue;
+        rgba.assign(src.sdf.size() * 4, 255);
+        for (size_t p = 0; p < src.sdf.size(); ++p) rgba[p * 4 + 3] = src.sdf[p];
+        AtlasRegion r = atlas.addImage(src.w, src.h, rgba.data());
+        g.uv = r.uv;
+        g.page = r.page;
+        g.w = float(src.w);
+        g.h = float(src.h);
+        g.xoff = src.xoff;
+        g.yoff = src.yoff;
     }
     m_loaded = true;
     return true;

@@ -16,6 +16,20 @@ namespace engine {
 class GuiAtlas;
 class GuiBatch;
 
+/// Glyph distance fields rasterised from a font file, ready to upload (no GL: any thread may
+/// build one, e.g. while the window opens).
+struct FontRaster {
+    struct Glyph {
+        int w = 0, h = 0;
+        float xoff = 0, yoff = 0, advance = 0;
+        std::vector<uint8_t> sdf; // w * h distances, 128 on the outline
+    };
+    bool ok = false;
+    float atlasSize = 48;
+    float ascent = 0, descent = 0, lineGap = 0;
+    std::vector<Glyph> glyphs; // printable ASCII, then the extras
+};
+
 class FontAtlas {
 public:
     FontAtlas();
@@ -23,9 +37,11 @@ public:
     FontAtlas(const FontAtlas&) = delete;
     FontAtlas& operator=(const FontAtlas&) = delete;
 
-    /// Loads a TrueType file and rasterises printable ASCII at atlasSize pixels. An empty path or
-    /// an unreadable file selects the built-in font (reported once by the caller).
-    bool load(const std::string& path, float atlasSize, GuiAtlas& atlas);
+    /// Reads a TrueType file and rasterises printable ASCII (and a few extras) at atlasSize
+    /// pixels; ok is false for an empty path or an unreadable file.
+    static FontRaster rasterize(const std::string& path, float atlasSize);
+    /// Uploads a raster into the GUI atlas; without one (ok false) text uses the built-in font.
+    bool load(const FontRaster& raster, GuiAtlas& atlas);
     /// True when a TrueType font is in use.
     bool hasTrueType() const { return m_loaded; }
 
@@ -55,7 +71,6 @@ private:
     float m_atlasSize = 48;
     float m_ascent = 0, m_descent = 0, m_lineGap = 0; // at atlas size
     std::vector<Glyph> m_glyphs;                      // codepoints 32..126, then extras
-    std::vector<uint8_t> m_fontFile;
     int m_whitePage = -1;
     glm::vec4 m_whiteUV{0.0f};
     mutable std::vector<char> m_easyBuf;

@@ -49,8 +49,7 @@ bool GlRenderer::init(std::string& error) {
     return true;
 }
 
-void GlRenderer::loadFont(World& world) {
-    m_fontTried = true;
+void GlRenderer::fontOf(const World& world, std::string& path, float& atlasSize) {
     const Assets& a = world.assets();
     uint32_t id = a.find(AssetKind::Font, "default");
     if (!id) {
@@ -58,10 +57,20 @@ void GlRenderer::loadFont(World& world) {
         if (!all.empty()) id = all.front();
     }
     const FontData* f = id ? a.data<FontData>(id) : nullptr;
-    std::string path = f ? f->path : std::string();
-    float size = f ? f->atlasSize : 48.0f;
-    if (!m_font->load(path, size, *m_atlas))
-        logDiagf("font: %s: using the built-in font", path.empty() ? "no font file" : ("cannot read " + path).c_str());
+    path = f ? f->path : std::string();
+    atlasSize = f ? f->atlasSize : 48.0f;
+}
+
+void GlRenderer::setFont(const FontRaster& raster) {
+    m_fontTried = true;
+    if (!m_font->load(raster, *m_atlas)) logDiag("font: no font file could be read: using the built-in font");
+}
+
+void GlRenderer::loadFont(World& world) {
+    std::string path;
+    float size = 48;
+    fontOf(world, path, size);
+    setFont(FontAtlas::rasterize(path, size));
 }
 
 void GlRenderer::finish() { glFinish(); }

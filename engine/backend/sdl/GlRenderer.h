@@ -31,6 +31,13 @@ public:
     /// Real time of the previous frame, shown by the overlay.
     void setFrameTime(float ms) { m_frameMs = ms; }
 
+    /// Path and atlas size of the font the GUI uses: the font asset named "default" (else the
+    /// first font asset); an empty path means the built-in font.
+    static void fontOf(const World& world, std::string& path, float& atlasSize);
+    /// Hands over a font rasterised ahead of time (FontAtlas::rasterize on another thread);
+    /// without one the first frame rasterises the font itself.
+    void setFont(const struct FontRaster& raster);
+
     /// Waits until the GPU (or the software rasteriser's threads) has finished the frame.
     void finish();
 

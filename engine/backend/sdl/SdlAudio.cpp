@@ -60,6 +60,7 @@ SdlAudio::SdlAudio(World& world) : Audio(world) {
 
 SdlAudio::~SdlAudio() {
     if (World* w = &world(); w->service<Audio>() == this) w->setService<Audio>(nullptr);
+    if (m_pending.valid()) m_pending.wait();
     if (!m_open) return;
     Mix_HaltChannel(-1);
     for (auto& [id, c] : m_chunks) Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
@@ -67,30 +68,69 @@ SdlAudio::~SdlAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void* SdlAudio::chunk(SoundRef clip) {
-    auto it = m_chunks.find(clip.id);
-    if (it != m_chunks.end()) return it->second;
-    const SoundRecipe* r = soundRecipe(world().assets(), clip);
-    Mix_Chunk* c = nullptr;
-    if (r) {
-        SoundData pcm = synthesize(*r, 44100);
-        std::vector<uint8_t> wav = wavImage(pcm);
-        SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), int(wav.size()));
-        // Mix_LoadWAV_RW converts to the device format and copies the samples.
-        c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-        if (!c) logDiagf("audio: cannot load sound '%s': %s", world().assets().name(clip.id).c_str(), Mix_GetError());
-    }
-    m_chunks[clip.id] = c;
+void* SdlAudio::load(uint32_t id, const SoundData& pcm) {
+    std::vector<uint8_t> wav = wavImage(pcm);
+    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), int(wav.size()));
+    // Mix_LoadWAV_RW converts to the device format and copies the samples.
+    Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!c) logDiagf("audio: cannot load sound '%s': %s", world().assets().name(id).c_str(), Mix_GetError());
+    m_chunks[id] = c;
     return c;
 }
 
-void SdlAudio::preload() {
+void SdlAudio::collectPending() {
+    if (!m_pending.valid()) return;
+    Pcm pcm = m_pending.get();
+    m_pendingIds.clear();
+    preload(pcm);
+}
+
+void SdlAudio::preloadInBackground(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes) {
     if (!m_open) return;
-    for (uint32_t id : world().assets().all(AssetKind::Sound)) {
+    collectPending();
+    std::vector<std::pair<uint32_t, const SoundRecipe*>> now, later;
+    for (const auto& r : recipes) (r.second->duration > 2.0f ? later : now).push_back(r);
+    preload(synthesizeAll(now));
+    for (const auto& r : later) m_pendingIds.push_back(r.first);
+    if (!later.empty()) m_pending = std::async(std::launch::async, [later] { return synthesizeAll(later); });
+}
+
+void* SdlAudio::chunk(SoundRef clip) {
+    for (uint32_t id : m_pendingIds)
+        if (id == clip.id) {
+            collectPending();
+            break;
+        }
+    auto it = m_chunks.find(clip.id);
+    if (it != m_chunks.end()) return it->second;
+    const SoundRecipe* r = soundRecipe(world().assets(), clip);
+    if (!r) {
+        m_chunks[clip.id] = nullptr;
+        return nullptr;
+    }
+    return load(clip.id, synthesize(*r, 44100));
+}
+
+std::vector<std::pair<uint32_t, const SoundRecipe*>> SdlAudio::recipesOf(const World& world) {
+    std::vector<std::pair<uint32_t, const SoundRecipe*>> out;
+    for (uint32_t id : world.assets().all(AssetKind::Sound)) {
         SoundRef r;
         r.id = id;
-        chunk(r);
+        if (const SoundRecipe* rec = soundRecipe(world.assets(), r)) out.push_back({id, rec});
     }
+    return out;
+}
+
+SdlAudio::Pcm SdlAudio::synthesizeAll(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes) {
+    Pcm out;
+    for (const auto& [id, r] : recipes) out.push_back({id, synthesize(*r, 44100)});
+    return out;
+}
+
+void SdlAudio::preload(const Pcm& pcm) {
+    if (!m_open) return;
+    for (const auto& [id, data] : pcm)
+        if (!m_chunks.count(id)) load(id, data);
 }
 
 void SdlAudio::playClipAtPoint(SoundRef clip, const glm::vec3&) {

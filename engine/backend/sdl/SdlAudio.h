@@ -3,8 +3,12 @@
 // volume scales everything at once. Without an audio device the game runs muted.
 #pragma once
 #include <string>
+#include <future>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "engine/audio/SoundData.h"
 
 #include "engine/audio/Audio.h"
 
@@ -27,21 +31,34 @@ public:
     void setMusicVolume(int voice, float volume) override;
     bool isMusicPlaying(int voice) const override;
 
-    /// Synthesizes and loads every sound asset now (start-up), so no frame waits for it later.
-    void preload();
+    /// Synthesized samples of sound assets by asset id.
+    using Pcm = std::vector<std::pair<uint32_t, SoundData>>;
+    /// Synthesizes the given recipes (no SDL, no world access: safe on a worker thread).
+    static Pcm synthesizeAll(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes);
+    /// The sound recipes of a world's assets (call on the main thread).
+    static std::vector<std::pair<uint32_t, const SoundRecipe*>> recipesOf(const World& world);
+    /// Loads synthesized clips as chunks now, so no frame waits for synthesis later.
+    void preload(const Pcm& pcm);
+    /// Synthesizes the short clips now and the long ones (music) on a worker thread; a clip
+    /// asked for before its worker is done waits for it. Recipes must outlive the service.
+    void preloadInBackground(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes);
 
 protected:
     void applyListenerVolume(float volume) override;
 
 private:
     void* chunk(SoundRef clip); // Mix_Chunk*
+    void* load(uint32_t id, const SoundData& pcm);
     struct Voice {
         int id = 0;
         int channel = -1;
     };
     static constexpr int kChannels = 24;
     static constexpr int kMusicChannels = 2;
+    void collectPending();
     bool m_open = false;
+    std::future<Pcm> m_pending;
+    std::vector<uint32_t> m_pendingIds;
     std::unordered_map<uint32_t, void*> m_chunks;
     Voice m_voices[kMusicChannels];
     int m_nextVoice = 1;
