@@ -107,7 +107,7 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    for (int i = 0; i < 30; ++i) { // uploads and texture generation happen here, not in the figures
+    for (int i = 0; i < 600; ++i) { // uploads and texture generation happen here, not in the figures
         scene.frame();
         runRenderer.render(*scene.context().world, kWidth, kHeight);
         layerRenderer.render(base.world, kWidth, kHeight);
