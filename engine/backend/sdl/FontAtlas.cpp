@@ -45,6 +45,7 @@ FontAtlas::~FontAtlas() = default;
 FontRaster FontAtlas::rasterize(const std::string& path, float atlasSize) {
     FontRaster r;
     r.atlasSize = atlasSize;
+    r.path = path;
     if (path.empty()) return r;
     std::ifstream in(path, std::ios::binary);
     if (!in) return r;
@@ -161,12 +162,18 @@ void FontAtlas::drawLine(GuiBatch& batch, const GuiAtlas&, std::string_view line
         text[n] = 0;
         int quads = stb_easy_font_print(0, 0, text, nullptr, m_easyBuf.data(), int(m_easyBuf.size()));
         const float* v = reinterpret_cast<const float*>(m_easyBuf.data());
-        float top = baseline - size * 0.75f;
-        for (int q = 0; q < quads; ++q) {
-            const float* p = v + q * 16; // 4 vertices of x, y, z, colour
-            float x0 = p[0], y0 = p[1], x1 = p[8], y1 = p[9];
-            Rect r{x + std::min(x0, x1) * k, top + std::min(y0, y1) * k, std::fabs(x1 - x0) * k, std::fabs(y1 - y0) * k};
-            batch.quad(r, m_whiteUV, m_whitePage, color, GuiMode::Image, clip);
+        float top = baseline - 7.0f * k; // capitals are 7 units tall, standing on the baseline
+        // Light text gets a drop shadow in place of the distance-field outline.
+        float shadow = outline ? std::max(1.0f, k) : 0.0f;
+        for (int pass = outline ? 0 : 1; pass < 2; ++pass) {
+            glm::vec4 c = pass == 0 ? glm::vec4(0.02f, 0.03f, 0.08f, 0.6f * color.w) : color;
+            float o = pass == 0 ? shadow : 0.0f;
+            for (int q = 0; q < quads; ++q) {
+                const float* p = v + q * 16; // 4 vertices of x, y, z, colour
+                float x0 = p[0], y0 = p[1], x1 = p[8], y1 = p[9];
+                Rect r{x + o + std::min(x0, x1) * k, top + o + std::min(y0, y1) * k, std::fabs(x1 - x0) * k, std::fabs(y1 - y0) * k};
+                batch.quad(r, m_whiteUV, m_whitePage, c, GuiMode::Image, clip);
+            }
         }
         return;
     }

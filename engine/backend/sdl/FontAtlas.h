@@ -25,6 +25,8 @@ struct FontRaster {
         std::vector<uint8_t> sdf; // w * h distances, 128 on the outline
     };
     bool ok = false;
+    /// The file it was read from (empty: none was named).
+    std::string path;
     float atlasSize = 48;
     float ascent = 0, descent = 0, lineGap = 0;
     std::vector<Glyph> glyphs; // printable ASCII, then the extras

@@ -63,7 +63,9 @@ void GlRenderer::fontOf(const World& world, std::string& path, float& atlasSize)
 
 void GlRenderer::setFont(const FontRaster& raster) {
     m_fontTried = true;
-    if (!m_font->load(raster, *m_atlas)) logDiag("font: no font file could be read: using the built-in font");
+    // A missing font file was reported when the content was read; an unreadable one is new here.
+    if (!m_font->load(raster, *m_atlas) && !raster.path.empty())
+        logDiagf("font: cannot read %s: using the built-in font", raster.path.c_str());
 }
 
 void GlRenderer::loadFont(World& world) {
