@@ -1,6 +1,7 @@
 // Size-class pool for coroutine frames, so starting routines in a running game allocates nothing.
 #include "engine/core/Routine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -13,6 +14,7 @@ struct FreeNode {
     FreeNode* next;
 };
 FreeNode* g_free[kClassCount] = {};
+size_t g_total[kClassCount] = {}; // frames carved per class (pool blocks are never returned)
 size_t g_misses = 0;
 
 int classOf(size_t size) {
@@ -35,8 +37,21 @@ void* routineFrameAlloc(size_t size) {
         g_free[c] = n->next;
         return n;
     }
+    // Out of frames of this size: take a batch at once, as many as the class already has (at
+    // least 8, at most 64 KiB), so a game whose routine count creeps up now and then stops
+    // allocating after a few misses instead of one per new peak.
     ++g_misses;
-    return ::operator new(kClasses[c]);
+    const size_t bytes = kClasses[c];
+    size_t batch = std::max<size_t>(8, g_total[c]);
+    batch = std::max<size_t>(1, std::min(batch, size_t(64 * 1024) / bytes));
+    auto* block = static_cast<unsigned char*>(::operator new(bytes * batch));
+    g_total[c] += batch;
+    for (size_t i = 1; i < batch; ++i) {
+        auto* n = reinterpret_cast<FreeNode*>(block + i * bytes);
+        n->next = g_free[c];
+        g_free[c] = n;
+    }
+    return block;
 }
 
 void routineFrameFree(void* p, size_t size) {
