@@ -81,8 +81,11 @@ float coreDistance(const TriggerShape& box, const glm::vec3& a, const glm::vec3&
 
 PhysicsSystem::PhysicsSystem(World& world) : m_world(world) {
     m_triggers.reserve(1024);
+    m_freeTriggers.reserve(1024);
     m_colliders.reserve(128);
+    m_freeColliders.reserve(128);
     m_movers.reserve(4);
+    m_freeMovers.reserve(4);
     m_oversize.reserve(16);
     m_riders.reserve(16);
     m_candidates.reserve(256);
