@@ -176,8 +176,25 @@ MeshData buildMesh(const Recipe& r, const std::string& kind, bool inParts) {
         m = meshgen::strip(r.number("width", 9, 0.01f, 1e4f), r.number("length", 32, 0.01f, 1e4f), r.number("sidewalk", 1.6f, 0, 1e4f),
                            r.number("curbHeight", 0.12f, 0, 100), r.number("verge", 0, 0, 1e4f), r.number("uvLength", 8, 0.01f, 1e4f),
                            color);
+    } else if (kind == "prism") {
+        r.allow(common + "points,depth,center");
+        const json& pts = r.has("points") ? r.at("points") : json();
+        if (!pts.is_array() || pts.size() < 3 || pts.size() > 256)
+            r.fail("points", "expected a list of 3 to 256 [x, y] points, found " + describe(pts));
+        std::vector<glm::vec2> outline;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const json& q = pts[i];
+            std::string at = "points/" + std::to_string(i);
+            if (!q.is_array() || q.size() != 2 || !q[0].is_number() || !q[1].is_number())
+                r.fail(at, "expected a point [x, y], found " + describe(q));
+            double x = q[0].get<double>(), y = q[1].get<double>();
+            if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e4 || std::fabs(y) > 1e4)
+                r.fail(at, "expected coordinates from -10000 to 10000, found " + q.dump());
+            outline.push_back({float(x), float(y)});
+        }
+        m = meshgen::prism(outline, r.number("depth", 0.1f, 0, 1e4f), r.vec3("center", {0, 0, 0}), color);
     } else {
-        r.fail("recipe", std::string("expected one of box, cylinder, sphere, quad, plane, coin, torus, strip") +
+        r.fail("recipe", std::string("expected one of box, cylinder, sphere, quad, plane, coin, torus, strip, prism") +
                              (inParts ? "" : ", parts") + ", found \"" + kind + "\"");
     }
     if (inParts && r.has("euler")) {

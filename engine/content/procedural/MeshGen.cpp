@@ -213,6 +213,71 @@ MeshData strip(float width, float length, float sidewalk, float curbHeight, floa
     return m;
 }
 
+MeshData prism(const std::vector<glm::vec2>& pts, float depth, glm::vec3 center, glm::vec4 color) {
+    MeshData m;
+    size_t n = pts.size();
+    if (n < 3) return m;
+    // Work counter-clockwise so "convex corner" means a left turn.
+    std::vector<glm::vec2> p = pts;
+    float area = 0;
+    for (size_t i = 0; i < n; ++i) area += p[i].x * p[(i + 1) % n].y - p[(i + 1) % n].x * p[i].y;
+    if (area < 0) std::reverse(p.begin(), p.end());
+    auto cross2 = [](glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; };
+    std::vector<uint32_t> ears; // triangles as indices into p
+    std::vector<uint32_t> left(n);
+    for (size_t i = 0; i < n; ++i) left[i] = uint32_t(i);
+    size_t guard = 0;
+    while (left.size() > 3 && guard++ < n * n) {
+        bool clipped = false;
+        for (size_t i = 0; i < left.size(); ++i) {
+            uint32_t a = left[(i + left.size() - 1) % left.size()], b = left[i], c = left[(i + 1) % left.size()];
+            if (cross2(p[b] - p[a], p[c] - p[b]) <= 0) continue; // reflex corner
+            bool inside = false;
+            for (uint32_t q : left) {
+                if (q == a || q == b || q == c) continue;
+                if (cross2(p[b] - p[a], p[q] - p[a]) >= 0 && cross2(p[c] - p[b], p[q] - p[b]) >= 0 &&
+                    cross2(p[a] - p[c], p[q] - p[c]) >= 0) {
+                    inside = true;
+                    break;
+                }
+            }
+            if (inside) continue;
+            ears.insert(ears.end(), {a, b, c});
+            left.erase(left.begin() + std::ptrdiff_t(i));
+            clipped = true;
+            break;
+        }
+        if (!clipped) break; // degenerate outline: keep what was triangulated
+    }
+    if (left.size() == 3) ears.insert(ears.end(), {left[0], left[1], left[2]});
+    float h = depth * 0.5f;
+    for (int side = 0; side < 2; ++side) {
+        float z = side == 0 ? -h : h;
+        glm::vec3 nrm(0, 0, side == 0 ? -1.0f : 1.0f);
+        uint32_t base = uint32_t(m.positions.size());
+        glm::vec2 lo = p[0], hi = p[0];
+        for (const glm::vec2& q : p) lo = glm::min(lo, q), hi = glm::max(hi, q);
+        glm::vec2 span = glm::max(hi - lo, glm::vec2(1e-6f));
+        for (const glm::vec2& q : p)
+            vertex(m, center + glm::vec3(q, z), nrm, {(q.x - lo.x) / span.x, 1 - (q.y - lo.y) / span.y}, color);
+        for (uint32_t i : ears) m.indices.push_back(base + i);
+    }
+    for (size_t i = 0; i < p.size(); ++i) {
+        glm::vec2 a = p[i], b = p[(i + 1) % p.size()];
+        glm::vec2 e = glm::normalize(b - a);
+        glm::vec3 nrm(e.y, -e.x, 0); // outward for a counter-clockwise outline
+        uint32_t base = uint32_t(m.positions.size());
+        glm::vec4 c = color * glm::vec4(0.82f, 0.82f, 0.82f, 1); // darker rim reads as depth
+        vertex(m, center + glm::vec3(a, -h), nrm, {0, 0}, c);
+        vertex(m, center + glm::vec3(b, -h), nrm, {1, 0}, c);
+        vertex(m, center + glm::vec3(b, h), nrm, {1, 1}, c);
+        vertex(m, center + glm::vec3(a, h), nrm, {0, 1}, c);
+        m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    finish(m);
+    return m;
+}
+
 void rotate(MeshData& mesh, glm::vec3 eulerDeg, glm::vec3 pivot) {
     glm::quat q = eulerToQuat(eulerDeg);
     for (size_t i = 0; i < mesh.positions.size(); ++i) {

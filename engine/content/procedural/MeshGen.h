@@ -1,5 +1,7 @@
 // Procedural meshes: primitives built into MeshData in local space (left-handed, y up).
 #pragma once
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/render/MeshData.h"
@@ -21,6 +23,9 @@ MeshData torus(float radius, float tube, int segments, int sides, int axis, glm:
 /// A street floor from z 0 to length: road, raised sidewalks with curbs, optional flat verges.
 MeshData strip(float width, float length, float sidewalk, float curbHeight, float verge, float uvLength,
                glm::vec4 color);
+/// A flat polygon (x, y points in order, either winding, no self-crossing) extruded along z by
+/// depth, centred on z = 0 and moved by center; caps are triangulated by ear clipping.
+MeshData prism(const std::vector<glm::vec2>& points, float depth, glm::vec3 center, glm::vec4 color);
 /// Rotates a mesh (Euler degrees, engine convention) about a pivot.
 void rotate(MeshData& mesh, glm::vec3 eulerDeg, glm::vec3 pivot);
 

@@ -65,11 +65,33 @@ TEST(MeshGen, ClosedPrimitivesFaceOutwards) {
         {"cylinder z", meshgen::cylinder(0.5f, 2, 12, 2, {0, 0, 0}, true, white), {0, 0, 0}},
         {"sphere", meshgen::sphere(0.7f, 6, 12, {0, 2, 0}, white), {0, 2, 0}},
         {"coin", meshgen::coin(0.35f, 0.08f, 20, white), {0, 0, 0}},
+        {"hexagonal prism", meshgen::prism({{1, 0}, {0.5f, 0.87f}, {-0.5f, 0.87f}, {-1, 0}, {-0.5f, -0.87f}, {0.5f, -0.87f}}, 0.3f, {0, 1, 0}, white), {0, 1, 0}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         expectOutwardAndWound(c.mesh, c.centre);
     }
+}
+
+TEST(MeshGen, ConcavePrismCapsCoverTheOutlineExactly) {
+    // A lightning bolt, given clockwise: ear clipping must neither drop nor double any area.
+    std::vector<glm::vec2> bolt = {{0.04f, 0.08f}, {0.26f, 0.08f}, {-0.16f, -0.5f}, {-0.02f, -0.04f}, {-0.24f, -0.04f}, {0.16f, 0.5f}};
+    MeshData m = meshgen::prism(bolt, 0.2f, {0, 0, 0}, glm::vec4(1));
+    float outline = 0;
+    for (size_t i = 0; i < bolt.size(); ++i) outline += bolt[i].x * bolt[(i + 1) % bolt.size()].y - bolt[(i + 1) % bolt.size()].x * bolt[i].y;
+    outline = std::fabs(outline) * 0.5f;
+    float front = 0, back = 0;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+        glm::vec3 geo = glm::cross(b - a, c - a);
+        glm::vec3 n = m.normals[m.indices[t]];
+        EXPECT_GT(glm::dot(geo, n), 0) << "triangle " << t / 3 << " winds against its normal";
+        if (n.z < -0.5f) front += glm::length(geo) * 0.5f;
+        if (n.z > 0.5f) back += glm::length(geo) * 0.5f;
+    }
+    EXPECT_NEAR(front, outline, 1e-4f);
+    EXPECT_NEAR(back, outline, 1e-4f);
+    EXPECT_EQ(m.indices.size(), size_t((bolt.size() - 2) * 2 + bolt.size() * 2) * 3);
 }
 
 TEST(MeshGen, RotatedPartsKeepFacingOutwards) {

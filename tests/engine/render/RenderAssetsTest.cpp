@@ -91,11 +91,11 @@ TEST(RenderAssets, BadRecipesReportFilePointerAndWhat) {
         const char* expected;
     };
     const Case cases[] = {
-        {engine::AssetKind::Mesh, R"({"recipe": "pyramid"})", "a.json: error: /x/y/recipe: expected one of box, cylinder, sphere, quad, plane, coin, torus, strip, parts, found \"pyramid\""},
+        {engine::AssetKind::Mesh, R"({"recipe": "pyramid"})", "a.json: error: /x/y/recipe: expected one of box, cylinder, sphere, quad, plane, coin, torus, strip, prism, parts, found \"pyramid\""},
         {engine::AssetKind::Mesh, R"({"recipe": "box", "sise": [1, 1, 1]})", "a.json: error: /x/y/sise: expected one of recipe, color, size, center, topColor, found unknown key \"sise\""},
         {engine::AssetKind::Mesh, R"({"recipe": "box", "size": [1, 1]})", "a.json: error: /x/y/size: expected an array of 3 numbers, found array [1,1]"},
         {engine::AssetKind::Mesh, R"({"recipe": "cylinder", "segments": 100000})", "a.json: error: /x/y/segments: expected an integer from 3 to 64, found 100000"},
-        {engine::AssetKind::Mesh, R"({"recipe": "parts", "parts": [{"recipe": "box"}, {"recipe": "parts"}]})", "a.json: error: /x/y/parts/1/recipe: expected one of box, cylinder, sphere, quad, plane, coin, torus, strip, found \"parts\""},
+        {engine::AssetKind::Mesh, R"({"recipe": "parts", "parts": [{"recipe": "box"}, {"recipe": "parts"}]})", "a.json: error: /x/y/parts/1/recipe: expected one of box, cylinder, sphere, quad, plane, coin, torus, strip, prism, found \"parts\""},
         {engine::AssetKind::Mesh, R"({"size": [1, 1, 1]})", "a.json: error: /x/y/recipe: expected a mesh recipe name, found nothing"},
         {engine::AssetKind::Texture, R"({"recipe": "road", "size": [4096, 16]})", "a.json: error: /x/y/size/0: expected a number from 1 to 2048, found 4096"},
         {engine::AssetKind::Texture, R"({"recipe": "icon", "shape": "rocket"})", "a.json: error: /x/y/shape: expected one of magnet, jump, sprint, x2, pause, play, restart, home, soundOn, soundOff, lock, hand, star, coin, heart, next, back, close, check, exit, shield, grid, clock, found \"rocket\""},
