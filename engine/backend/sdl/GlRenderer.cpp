@@ -37,7 +37,9 @@ const char* sizeName(BannerSize s) {
 } // namespace
 
 GlRenderer::GlRenderer() = default;
-GlRenderer::~GlRenderer() = default;
+GlRenderer::~GlRenderer() {
+    if (m_fence) glDeleteSync(static_cast<GLsync>(m_fence));
+}
 
 bool GlRenderer::init(std::string& error) {
     m_scene = std::make_unique<SceneRenderer>();
@@ -174,6 +176,13 @@ void GlRenderer::drawDebug(World& world, int, int height) {
 }
 
 void GlRenderer::render(World& world, int width, int height) {
+    // At most one frame in flight: without vsync (offscreen, some desktops) a software
+    // rasteriser would otherwise queue frames, and their memory, without bound.
+    if (m_fence) {
+        glClientWaitSync(static_cast<GLsync>(m_fence), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        glDeleteSync(static_cast<GLsync>(m_fence));
+        m_fence = nullptr;
+    }
     RenderStats s;
     s.frameMs = m_frameMs;
     m_stats = s;
@@ -199,6 +208,7 @@ void GlRenderer::render(World& world, int width, int height) {
     m_stats.drawCalls += guiCalls;
     m_stats.triangles += int(m_batch->quadCount() * 2);
     m_prev = m_stats;
+    m_fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 } // namespace engine

@@ -63,6 +63,7 @@ private:
     bool m_debug = false;
     float m_frameMs = 0;
     Rect m_screen;
+    void* m_fence = nullptr; // GLsync of the last frame
 };
 
 } // namespace engine
