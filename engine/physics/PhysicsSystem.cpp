@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
@@ -358,17 +359,20 @@ void PhysicsSystem::phase(Phase p) {
     if (p == Phase::Physics) runPhysics();
 }
 
-// Recomputes a trigger's world shape when its transform chain or its local box or sphere changed
-// since it was last placed. True when it was recomputed.
-bool PhysicsSystem::refreshTrigger(TriggerSlot& s) {
-    // Transform::chainVersion, inline: this runs for every running volume every frame.
-    const Entity& e = s.volume->entity();
-    uint64_t v = e.transform().version();
-    for (const Entity* p = e.parent(); p; p = p->parent()) v = std::max(v, p->transform().version());
-    if (s.shapeValid && v == s.version) {
-        if (s.box && s.box->center == s.localCenter && s.box->size == s.localSize) return false;
-        if (s.sphere && s.sphere->center == s.localCenter && s.sphere->radius == s.localSize.x) return false;
-    }
+// True when the trigger's local box or sphere is, bit for bit, the one it was placed with (a
+// change of sign of a zero or a NaN counts as a change: a needless refresh, never a missed one).
+template <class Slot> inline bool sameLocalShape(const Slot& s) {
+    if (s.box)
+        return std::memcmp(&s.box->center, &s.localCenter, sizeof(glm::vec3)) == 0 &&
+               std::memcmp(&s.box->size, &s.localSize, sizeof(glm::vec3)) == 0;
+    if (s.sphere)
+        return std::memcmp(&s.sphere->center, &s.localCenter, sizeof(glm::vec3)) == 0 &&
+               std::memcmp(&s.sphere->radius, &s.localSize, sizeof(float)) == 0;
+    return false; // another kind of volume: placed every frame
+}
+
+// Recomputes a trigger's world shape for the transform chain stamp v and its local fields now.
+void PhysicsSystem::refreshTrigger(TriggerSlot& s, uint64_t v) {
     s.shapeValid = true;
     s.version = v;
     if (s.box) {
@@ -377,12 +381,11 @@ bool PhysicsSystem::refreshTrigger(TriggerSlot& s) {
     } else if (s.sphere) {
         s.localCenter = s.sphere->center;
         s.localSize = glm::vec3(s.sphere->radius, 0, 0);
-    } // another kind of volume: placed every frame
+    }
     s.shape = s.volume->worldShape();
     s.finiteShape = finite(s.shape.center) && finite(s.shape.half) && finite(s.shape.axis[0]) &&
                     finite(s.shape.axis[1]) && finite(s.shape.axis[2]);
     if (s.finiteShape) shapeBounds(s.shape, s.boundsMin, s.boundsMax);
-    return true;
 }
 
 // The movers whose entity is the trigger's or one of its ancestors: the trigger rides on them.
@@ -434,22 +437,35 @@ void PhysicsSystem::placeTriggers() {
     m_ridersEpoch = m_moversEpoch;
     m_riders.clear();
     bool badReported = false;
-    for (int32_t i = 0; i < int32_t(m_triggers.size()); ++i) {
-        TriggerSlot& s = m_triggers[i];
+    int placed = 0, refreshed = 0;
+    // Every running volume is looked at every frame, so the unchanged case is kept to a few loads
+    // and compares: running, the transform chain's stamp (Transform::chainVersion, inline) and the
+    // local shape fields.
+    TriggerSlot* const slots = m_triggers.data(); // nothing below adds or removes slots
+    const int32_t count = int32_t(m_triggers.size());
+    for (int32_t i = 0; i < count; ++i) {
+        TriggerSlot& s = slots[i];
         s.placed = false;
-        s.rider = -1;
-        if (!s.volume || s.addedFrame >= frame || !running(*s.volume)) continue;
-        bool moved = refreshTrigger(s);
-        m_stats.refreshed += moved;
-        if (moved || moversChanged) findRiderMovers(s);
-        if (!s.finiteShape) {
-            if (!badReported) logDiagf("physics: trigger on '%s' has a non-finite placement; skipped",
-                                       s.volume->entity().name().c_str());
-            badReported = true;
-            setHome(i, Home::None);
-            continue;
-        }
+        const TriggerVolume* vol = s.volume;
+        if (!vol || s.addedFrame >= frame) continue;
+        const Entity& e = vol->entity();
+        if (!vol->enabled() || vol->isDestroyed() || !e.activeInHierarchy() || !e.isLive()) continue;
+        uint64_t v = e.transform().version();
+        for (const Entity* p = e.parent(); p; p = p->parent()) v = std::max(v, p->transform().version());
+        const bool moved = !s.shapeValid || v != s.version || !sameLocalShape(s);
         if (moved || moversChanged || s.home == Home::None) {
+            if (moved) {
+                refreshTrigger(s, v);
+                ++refreshed;
+            }
+            findRiderMovers(s);
+            if (!s.finiteShape) {
+                if (!badReported) logDiagf("physics: trigger on '%s' has a non-finite placement; skipped",
+                                           e.name().c_str());
+                badReported = true;
+                setHome(i, Home::None);
+                continue;
+            }
             Home home = Home::Grid;
             if (s.riderMask || s.riderBeyond)
                 home = Home::Rider; // moves every frame with its mover: kept off the grid
@@ -458,12 +474,16 @@ void PhysicsSystem::placeTriggers() {
             setHome(i, home);
         }
         s.placed = true;
-        ++m_stats.triggers;
+        ++placed;
         if (s.home == Home::Rider) {
             m_riders.push_back(i);
             s.rider = riderOf(s);
+        } else {
+            s.rider = -1;
         }
     }
+    m_stats.triggers = placed;
+    m_stats.refreshed = refreshed;
 }
 
 // Collects into m_candidates the placed triggers whose bounds meet [lo, hi], skipping those riding

@@ -117,7 +117,7 @@ private:
 
     void runPhysics();
     void placeTriggers();
-    bool refreshTrigger(TriggerSlot& s);
+    void refreshTrigger(TriggerSlot& s, uint64_t version);
     void findRiderMovers(TriggerSlot& s) const;
     int32_t riderOf(const TriggerSlot& s) const;
     void setHome(int32_t slot, Home home);

@@ -20,6 +20,8 @@ struct TriggerShape {
     glm::vec3 axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     /// Box: half sizes along the axes (entity scale included); sphere: x is the radius.
     glm::vec3 half{0.5f};
+    /// Box: the axes are exactly the world axes (no rotation), so overlap tests take a short cut.
+    bool aligned = true;
 };
 
 /// A volume that reports entries (onTriggerEnter) on its entity's components; no collision response.

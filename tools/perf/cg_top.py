@@ -11,14 +11,17 @@ import re
 import sys
 
 
-def line_costs(path, file_part):
-    """Self cost per source line of files whose name contains file_part (inlined code included)."""
+def line_costs(path, file_part, fn_part=None):
+    """Self cost per source line of files whose name contains file_part (inlined code included),
+    optionally only inside functions whose name contains fn_part."""
     files = {}
+    fns = {}
     cur = None
+    cur_fn = ""
     costs = collections.Counter()
     pending_call = False
     last_line = 0
-    name_re = re.compile(r"^(fl|fi|fe|cfi|cfl)=\((\d+)\)(?: (.*))?$")
+    name_re = re.compile(r"^(fl|fi|fe|cfi|cfl|fn|cfn)=\((\d+)\)(?: (.*))?$")
     with open(path, errors="replace") as f:
         for line in f:
             line = line.rstrip("\n")
@@ -27,10 +30,13 @@ def line_costs(path, file_part):
             m = name_re.match(line)
             if m:
                 kind, ident, name = m.groups()
+                table = fns if kind in ("fn", "cfn") else files
                 if name:
-                    files[ident] = name
+                    table[ident] = name
                 if kind in ("fl", "fi", "fe"):
                     cur = files.get(ident, "")
+                elif kind == "fn":
+                    cur_fn = fns.get(ident, "")
                 continue
             if line.startswith("calls="):
                 pending_call = True
@@ -52,7 +58,7 @@ def line_costs(path, file_part):
                 if pending_call:
                     pending_call = False
                     continue
-                if cur and file_part in cur:
+                if cur and file_part in cur and (not fn_part or fn_part in cur_fn):
                     costs[(cur, ln)] += int(parts[1])
     return costs
 
@@ -107,12 +113,13 @@ def main():
     ap.add_argument("--frames", type=int, default=1)
     ap.add_argument("--top", type=int, default=40)
     ap.add_argument("--inclusive", action="store_true")
-    ap.add_argument("--match", default=None, help="show the callees of functions whose name contains this")
+    ap.add_argument("--match", default=None, help="show the callees of functions whose name starts with this")
     ap.add_argument("--lines", default=None, help="self cost per line of source files matching this")
+    ap.add_argument("--in-fn", default=None, help="with --lines: only inside functions matching this")
     a = ap.parse_args()
     n = max(a.frames, 1)
     if a.lines:
-        costs = line_costs(a.file, a.lines)
+        costs = line_costs(a.file, a.lines, a.in_fn)
         for (fname, ln), cost in sorted(costs.items(), key=lambda kv: -kv[1])[: a.top]:
             print(f"{cost / n:10.0f}  {fname}:{ln}")
         return
@@ -120,7 +127,7 @@ def main():
     print(f"total {total} Ir, {total / n:.0f} per frame over {n} frames")
     if a.match:
         for ident, name in names.items():
-            if a.match in name and ident in incl:
+            if name.startswith(a.match) and ident in incl:
                 print(f"\n{incl[ident] / n:10.0f} incl {self_cost[ident] / n:10.0f} self  {name}")
                 for c, cost in callees[ident].most_common(a.top):
                     print(f"    {cost / n:10.0f}  {names.get(c, c)}")

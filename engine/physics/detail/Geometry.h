@@ -40,6 +40,7 @@ inline TriggerShape boxOnEntity(const Entity& e, const glm::vec3& center, const 
     s.axis[0] = r[0];
     s.axis[1] = r[1];
     s.axis[2] = r[2];
+    s.aligned = r == glm::mat3(1.0f);
     s.half = glm::abs(size * scale) * 0.5f;
     return s;
 }
@@ -75,6 +76,7 @@ inline bool boundsOverlap(const glm::vec3& alo, const glm::vec3& ahi, const glm:
 
 /// Closest point of a box to a point.
 inline glm::vec3 closestOnBox(const TriggerShape& b, const glm::vec3& p) {
+    if (b.aligned) return glm::clamp(p, b.center - b.half, b.center + b.half);
     glm::vec3 d = p - b.center;
     glm::vec3 q = b.center;
     for (int i = 0; i < 3; ++i) {
@@ -156,6 +158,10 @@ inline float segmentBoxDistSq(const TriggerShape& box, const glm::vec3& a, const
 
 /// Separating-axis test of two oriented boxes (touching counts as overlapping).
 inline bool boxBoxOverlap(const TriggerShape& a, const TriggerShape& b) {
+    if (a.aligned && b.aligned) {
+        glm::vec3 d = glm::abs(b.center - a.center), r = a.half + b.half;
+        return d.x <= r.x && d.y <= r.y && d.z <= r.z;
+    }
     float r[3][3], absR[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
