@@ -30,7 +30,8 @@ std::vector<json> runScene(const std::string& script, int frames, const std::str
     const std::string trace = lrtest::tempPath("hud.jsonl");
     auto r = lrtest::runExe("--headless --scene gameplay --level 1 --frames " + std::to_string(frames) + " --input " +
                             writeInput(script) + " --trace " + trace +
-                            " --trace-types GameAttribute,timer --trace-entities 'Player,start1' " + extra);
+                            " --trace-types GameAttribute,timer --trace-entities 'Player,start1' --settings " +
+                            lrtest::tempPath("s.txt") + " " + extra);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("no clickable element"), std::string::npos) << r.err;
     std::vector<json> out;
@@ -48,28 +49,26 @@ int loadedFrame(const std::vector<json>& frames) {
 // A scripted click is a press and release seen together: the release shows, and the HUD acts, in
 // the frame after the one the script names. frames[n] is frame n + 1.
 TEST(HudScenario, PauseAndResume) {
-    auto frames = runScene("480 click HudPause\n500 click HudResume\n", 520);
+    auto frames = runScene("480 click PauseButton\n500 click ResumeButton\n", 520);
     ASSERT_EQ(frames.size(), 520u);
     ASSERT_GT(loadedFrame(frames), 0);
     ASSERT_LT(loadedFrame(frames), 470) << "the track loads before the first click";
 
-    const json& before = frames[479];
-    EXPECT_EQ(before["components"]["GameAttribute"]["pause"], false);
+    EXPECT_EQ(frames[479]["timeScale"], 1);
     const json& paused = frames[480]; // frame 481
-    EXPECT_EQ(paused["components"]["GameAttribute"]["pause"], true);
-    const json& frozen = frames[490];
-    EXPECT_EQ(frozen["timeScale"], 0);
-    const double z = frozen["entities"]["Player"]["position"][2];
+    EXPECT_EQ(paused["timeScale"], 0);
+    EXPECT_EQ(paused["volume"], 0);
+    const double z = frames[481]["entities"]["Player"]["position"][2];
     EXPECT_EQ(frames[499]["entities"]["Player"]["position"][2], z) << "the runner holds still while paused";
 
     const json& resumed = frames[500]; // frame 501
-    EXPECT_EQ(resumed["components"]["GameAttribute"]["pause"], false);
-    EXPECT_EQ(frames[505]["timeScale"], 1);
+    EXPECT_EQ(resumed["timeScale"], 1);
+    EXPECT_EQ(resumed["volume"], 1);
     EXPECT_GT(frames[519]["entities"]["Player"]["position"][2].get<double>(), z);
 }
 
 TEST(HudScenario, PauseThenExitLoadsTheMenu) {
-    auto frames = runScene("480 click HudPause\n490 click HudExit\n", 500);
+    auto frames = runScene("480 click PauseButton\n490 click PauseMenuButton\n", 500);
     ASSERT_EQ(frames.size(), 500u);
     int menuAt = 0;
     for (const auto& f : frames)
@@ -78,10 +77,11 @@ TEST(HudScenario, PauseThenExitLoadsTheMenu) {
 }
 
 TEST(HudScenario, ExitIsHiddenUntilPaused) {
-    // Without a pause the exit button is hidden: the script finds nothing to click, the run goes on.
+    // Without a pause the menu button is hidden: the script finds nothing to click, the run goes on.
     const std::string trace = lrtest::tempPath("hud_hidden.jsonl");
-    auto r = lrtest::runExe("--headless --scene gameplay --level 1 --frames 500 --input " +
-                            writeInput("480 click HudExit\n") + " --trace " + trace);
+    auto r = lrtest::runExe("--headless --scene gameplay --level 1 --frames 500 --settings " +
+                            lrtest::tempPath("s.txt") + " --input " + writeInput("480 click PauseMenuButton\n") +
+                            " --trace " + trace);
     ASSERT_EQ(r.code, 0) << r.err;
     for (const auto& l : lrtest::readLines(trace)) EXPECT_FALSE(hasEvent(json::parse(l), "scene mainmanu"));
 }

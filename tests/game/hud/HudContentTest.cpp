@@ -56,7 +56,9 @@ bool canShowTogether(Button a, Button b) {
     return !((a == Button::pause && pauseScreen(b)) || (b == Button::pause && pauseScreen(a)));
 }
 
-TEST_F(HudContent, EveryButtonTypeIsAuthoredWithItsImages) {
+// The run's pause control is the canvas pause button and its panel; the HUD authors the game-over
+// summary's buttons (the unit tests cover every button type on fixtures).
+TEST_F(HudContent, SummaryButtonsAreAuthoredWithTheirImages) {
     std::set<Button> types;
     for (const auto& b : hud->menuButtonSet) {
         SCOPED_TRACE(b.name);
@@ -65,7 +67,9 @@ TEST_F(HudContent, EveryButtonTypeIsAuthoredWithItsImages) {
         EXPECT_TRUE(b.buttonNormal);
         EXPECT_TRUE(b.buttonActive);
     }
-    EXPECT_EQ(types.size(), 6u) << "pause, resume, exit, restart, sumRestart and sumExit";
+    EXPECT_TRUE(types.count(Button::sumRestart)) << "its rule stops the level timer while the runner is dead";
+    EXPECT_TRUE(types.count(Button::sumExit));
+    EXPECT_FALSE(types.count(Button::pause)) << "one pause control on screen: the canvas one";
     EXPECT_TRUE(hud->t) << "the summary restart stops the level timer";
     EXPECT_TRUE(hud->start1);
     EXPECT_EQ(hud->guiText.size(), hud->positionSet.size());
