@@ -95,6 +95,7 @@ shot "$(fresh start)" level_start.txt "141:ad_interstitial 200:menu_loading"
 shot "$(fresh exit)" menu_exit.txt "130:menu_exit"
 shot "$(fresh loading)" loading.txt "250:loading" --level 1
 shot "$(fresh level1)" level1.txt "1003:run 3690:complete" --level 1
+shot "$(fresh level40)" level40.txt "700:run_level40" --level 40
 shot "$(fresh pause)" pause.txt "1210:pause" --level 1
 shot "$(fresh gameover)" gameover.txt "1480:gameover" --level 1
 shot "$(fresh fail)" fail.txt "990:fail" --level 1
