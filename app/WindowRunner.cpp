@@ -164,6 +164,8 @@ int runWindowed(AppContext& ctx, const Options& opts) {
         double dt = opts.dtGiven ? opts.dt : std::min(now - last, 1.0 / 3.0);
         last = now;
         if (!overlayHolds(simulatedAds, ctx.input, size.x, size.y)) {
+            // Escape on a desktop is the back button: it pauses a running level like the pause button.
+            if (ctx.input.getKeyDown(engine::Key::Escape)) pauseRunningLevel(w);
             w.step(dt);
             ctx.trace.writeFrame(w);
         }
