@@ -57,9 +57,18 @@ std::string makeInput(long frames, uint32_t seed) {
     long nextPause = kFirstInput + uni(1200, 4800);
     long nextRestart = frames >= 40000 ? frames / 20 : kFirstInput + uni(12000, 30000);
     bool hudRestart = frames < 40000;
+    long nextSummary = kFirstInput;
     for (long f = kFirstInput; f < frames - 400;) {
+        // The in-run restart clears the no-damage switch, so the runner can die until the next
+        // level restart; the summary's restart button, tried every two seconds, brings it back.
+        if (f >= nextSummary) {
+            line(f, "click SumRestart"); // acts only on the summary after a death
+            nextSummary = f + 120;
+        }
         if (f >= nextRestart) {
-            // Pause first: both restart buttons are on the pause screens.
+            // Out of the summary first, then pause: both restart buttons are on the pause screens.
+            line(f, "click SumRestart");
+            f += 30;
             if (hudRestart) {
                 line(f, "click HudPause");
                 line(f + uni(20, 90), "click HudRestart");
@@ -96,7 +105,7 @@ std::string makeInput(long frames, uint32_t seed) {
         } else if (r < 82) {
             line(f, "key down s"); // roll, or a quick descent in the air
             line(f + 2, "key up s");
-        } else if (r < 96) {
+        } else {
             // A swipe in a random direction across the middle of the screen.
             const int dx = uni(0, 1) ? uni(60, 300) * (uni(0, 1) ? 1 : -1) : uni(-10, 10);
             const int dy = std::abs(dx) < 20 ? uni(60, 300) * (uni(0, 1) ? 1 : -1) : uni(-10, 10);
@@ -104,8 +113,6 @@ std::string makeInput(long frames, uint32_t seed) {
             line(f + 1, "pointer move " + std::to_string(640 + dx / 2) + " " + std::to_string(360 + dy / 2));
             line(f + 2, "pointer move " + std::to_string(640 + dx) + " " + std::to_string(360 + dy));
             line(f + 3, "pointer up");
-        } else {
-            line(f, "click SumRestart"); // only acts on the summary after a death
         }
         f += uni(15, 75);
     }
@@ -140,11 +147,12 @@ struct Figures {
     double gameSeconds = 0;
     int baseEntities = -1, maxExtraEntities = 0;
     long rssAfterLoadKb = -1, rssSettledKb = -1, rssLastKb = -1, rssPeakKb = -1;
+    std::vector<long> rssByTenth = std::vector<long>(10, -1); // first sample in each tenth of the run
 };
 
 class SoakChecker {
 public:
-    SoakChecker(long frames) : m_frames(frames) {}
+    explicit SoakChecker(long frames) : m_frames(frames), m_sampleEvery(std::clamp(frames / 40, 60L, 600L)) {}
 
     bool onFrame(const json& f, pid_t pid) {
         const long frame = f["frame"].get<long>();
@@ -156,15 +164,16 @@ public:
             }
             if (ev.rfind("click ", 0) == 0) ++fig.clicks;
         }
-        if (f["scene"] != "gameplay") return fail(frame, "left the level for " + f["scene"].get<std::string>());
+        if (f["scene"] != "gameplay") return fail(frame, "left the level for " + f["scene"].get<std::string>()), true;
         const json& comps = f["components"];
         const auto psList = entries(comps, "PatternSystem");
-        if (psList.size() != 1) return fail(frame, "expected one PatternSystem, found " + std::to_string(psList.size()));
+        if (psList.size() != 1)
+            return fail(frame, "expected one PatternSystem, found " + std::to_string(psList.size())), true;
         const json& ps = *psList[0];
         const auto players = entries(comps, "Controller");
         const auto runs = entries(comps, "GameAttribute");
         if (!ps["loadingComplete"].get<bool>() || players.empty()) return true; // loading
-        if (players.size() != 1 || runs.size() != 1) return fail(frame, "expected one runner and one run state");
+        if (players.size() != 1 || runs.size() != 1) return fail(frame, "expected one runner and one run state"), true;
         const json& player = *players[0];
         const json& run = *runs[0];
         const float timeScale = f["timeScale"].get<float>();
@@ -172,30 +181,37 @@ public:
         fig.gameSeconds += f["dt"].get<double>();
         ++fig.framesChecked;
 
-        if (!checkPools(frame, f, ps) || !checkPositions(frame, f, comps) || !checkEntities(frame, f, comps) ||
-            !checkSpeed(frame, player, run))
-            return false;
+        // Each check stops at its first fault in a frame; a failing run still plays to the end, so
+        // its figures cover the whole soak.
+        checkPools(frame, f, ps);
+        checkPositions(frame, f, comps);
+        checkEntities(frame, f, comps);
+        checkSpeed(frame, player, run);
         countActions(player, run);
 
-        // Memory, sampled every ten seconds of frames once the level has loaded for the first time.
-        if (frame % 600 == 0) {
+        // Memory, sampled every ten seconds of frames (more often in a short run) once loaded.
+        if (frame % m_sampleEvery == 0) {
             const long kb = soak::residentKb(pid);
             if (fig.rssAfterLoadKb < 0) fig.rssAfterLoadKb = kb;
             // Settled: a tenth into the run, after the first level restart of a long one.
             if (fig.rssSettledKb < 0 && frame >= m_frames / 10) fig.rssSettledKb = kb;
             fig.rssLastKb = kb;
+            const size_t tenth = size_t(frame * 10 / std::max(m_frames, 1L));
+            if (tenth < fig.rssByTenth.size() && fig.rssByTenth[tenth] < 0) fig.rssByTenth[tenth] = kb;
             fig.rssPeakKb = std::max(fig.rssPeakKb, kb);
         }
         return true;
     }
 
     Figures fig;
-    std::vector<std::string> failures;
+    std::vector<std::string> failures; // the first few
+    long failureCount = 0;
 
 private:
     bool fail(long frame, const std::string& what) {
-        failures.push_back("frame " + std::to_string(frame) + ": " + what);
-        return failures.size() < 20;
+        ++failureCount;
+        if (failures.size() < 20) failures.push_back("frame " + std::to_string(frame) + ": " + what);
+        return false;
     }
 
     bool checkPools(long frame, const json& f, const json& ps) {
@@ -357,6 +373,7 @@ public:
 
 private:
     long m_frames;
+    long m_sampleEvery;
     bool m_loaded = false;
     std::vector<std::string> m_items, m_buildings, m_floors;
     std::unordered_map<std::string, int> m_seen;
@@ -390,6 +407,9 @@ TEST_P(Soak, RandomPlayKeepsPoolsFloorsEntitiesSpeedAndMemoryInBounds) {
 
     ASSERT_EQ(result.exitCode, 0) << result.stderrText;
     for (const auto& failure : checker.failures) ADD_FAILURE() << "level " << level << ", " << failure;
+    if (checker.failureCount > 0)
+        std::printf("level %d: %ld failed checks in all (the first %zu above)\n", level, checker.failureCount,
+                    checker.failures.size());
     const Figures& g = checker.fig;
     std::printf("level %d: %ld frames (%ld checked, %.0f s of game time, %ld paused), %ld loads, %ld restarts, "
                 "%ld deaths\n",
@@ -401,6 +421,10 @@ TEST_P(Soak, RandomPlayKeepsPoolsFloorsEntitiesSpeedAndMemoryInBounds) {
     std::printf("level %d: %d live entities after loading (at most %d more with pickup effects); resident memory "
                 "%ld KiB after loading, %ld KiB settled, %ld KiB at the end, peak %ld KiB\n",
                 level, g.baseEntities, g.maxExtraEntities, g.rssAfterLoadKb, g.rssSettledKb, g.rssLastKb, g.rssPeakKb);
+
+    std::string timeline;
+    for (long kb : g.rssByTenth) timeline += " " + std::to_string(kb);
+    std::printf("level %d: resident memory by tenth of the run (KiB):%s\n", level, timeline.c_str());
 
     EXPECT_EQ(result.frames, frames);
     // The long run asks for a minimum of checked game time (paused and loading frames do not count).
