@@ -1,6 +1,7 @@
 // libFuzzer target for the content loader. The first byte picks which file of a small content
 // folder the rest replaces: 'a' an asset file, 't' a template file, 's' a scene file, 'b' the
-// build list (other bytes map onto these four). Loading must never crash, hang or trip a
+// build list; 'v' takes the rest as a --set request "TYPE.FIELD=VALUE" instead (other bytes map
+// onto these five). Loading must never crash, hang or trip a
 // sanitizer; bad content must be refused with one ContentError whose message is a single line
 // "FILE: error: ...". Whatever loads is staged, instantiated and written back through the trace
 // writer, then discarded.
@@ -119,13 +120,43 @@ std::string allTemplatesScene(const engine::World& world) {
     return nlohmann::ordered_json{{"entities", list}}.dump();
 }
 
+// A --set request: the type must exist and the field take the value, or the refusal is one line
+// (unless the request itself carries a line break).
+void setRequest(engine::World& world, engine::ContentLoader& loader, std::string_view text) {
+    loader.loadAll(world); // the fixed folder: asset references in values can resolve
+    const size_t dot = text.find('.');
+    const size_t eq = text.find('=', dot == std::string_view::npos ? 0 : dot);
+    if (dot == std::string_view::npos || eq == std::string_view::npos) return;
+    const std::string typeName(text.substr(0, dot)), field(text.substr(dot + 1, eq - dot - 1)),
+        value(text.substr(eq + 1));
+    const engine::ComponentType* type = engine::ComponentRegistry::get().find(typeName);
+    if (!type) return;
+    bool control = false;
+    for (char c : text) control |= static_cast<unsigned char>(c) < 0x20;
+    std::string why;
+    // As the app checks it before anything runs (on a scratch copy), then on a live component.
+    const bool ok = engine::setFieldFromText(nullptr, *type, field, value, world, why);
+    if (verbose()) std::fprintf(stderr, "set %s: %s\n", ok ? "taken" : "refused", why.c_str());
+    if (!ok) {
+        if (why.empty()) fault("refused without a reason", std::string(text));
+        if (!control && why.find('\n') != std::string::npos) fault("refusal spans lines", why);
+    }
+    if (!type->create) return;
+    engine::Entity* e = world.createEntity("probe");
+    if (engine::Component* c = e->addComponent(*type)) {
+        why.clear();
+        if (!engine::setFieldFromText(c, *type, field, value, world, why) && why.empty())
+            fault("refused without a reason", std::string(text));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const fs::path& dir = folder();
     char mode = char(data[0]);
-    if (mode != 'a' && mode != 't' && mode != 's' && mode != 'b') mode = "atsb"[data[0] % 4];
+    if (mode != 'a' && mode != 't' && mode != 's' && mode != 'b' && mode != 'v') mode = "atsbv"[data[0] % 5];
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     // The fixed files are written once; the fuzzed one is put back after each run.
@@ -139,6 +170,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)once;
+    if (mode == 'v') {
+        engine::World world;
+        engine::ContentLoader loader(dir.string());
+        setRequest(world, loader, bytes);
+        world.shutdown();
+        return 0;
+    }
     const fs::path target = mode == 'b'   ? dir / "build.json"
                             : mode == 's' ? dir / "scenes" / "main.json"
                             : mode == 'a' ? dir / "assets" / "fuzz.json"
