@@ -2,6 +2,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <unordered_map>
 
@@ -9,6 +10,13 @@
 #include "engine/core/Log.h"
 
 namespace engine {
+
+namespace detail {
+uint32_t newServiceTypeId() {
+    static std::atomic<uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace detail
 
 namespace detail {
 void setRoutineClock(int64_t frame, double time);

@@ -19,6 +19,16 @@
 
 namespace engine {
 
+namespace detail {
+/// The next dense service type index (one per type, process-wide).
+uint32_t newServiceTypeId();
+/// Dense index of service type S, fixed at its first use.
+template <class S> uint32_t serviceTypeId() {
+    static const uint32_t id = newServiceTypeId();
+    return id;
+}
+} // namespace detail
+
 /// Points of the frame at which engine systems (physics, animation, GUI, input) run.
 enum class Phase : uint8_t {
     FrameBegin,   // after time is fixed, before starts
@@ -128,10 +138,16 @@ public:
     // Systems and services.
     void addSystem(WorldSystem* system);
     void removeSystem(WorldSystem* system);
-    template <class S> void setService(S* s) { m_services[std::type_index(typeid(S))] = s; }
+    template <class S> void setService(S* s) {
+        const uint32_t id = detail::serviceTypeId<S>();
+        if (id >= m_services.size()) m_services.resize(id + 1, nullptr);
+        m_services[id] = s;
+    }
     template <class S> S* service() const {
-        auto it = m_services.find(std::type_index(typeid(S)));
-        return it == m_services.end() ? nullptr : static_cast<S*>(it->second);
+        // A dense index per service type: systems look services up every frame, and hashing a
+        // type's name each time showed in the frame's cost.
+        const uint32_t id = detail::serviceTypeId<S>();
+        return id < m_services.size() ? static_cast<S*>(m_services[id]) : nullptr;
     }
 
     // Scenes.
@@ -219,7 +235,7 @@ private:
     std::vector<uint32_t> m_waiting;   // slots waiting, FIFO by moment of waiting
     std::vector<uint32_t> m_waitingNext;
     std::vector<WorldSystem*> m_systems;
-    std::unordered_map<std::type_index, void*> m_services;
+    std::vector<void*> m_services; // by detail::serviceTypeId
     SceneSource* m_sceneSource = nullptr;
     std::string m_sceneName;
     std::string m_pendingScene;
