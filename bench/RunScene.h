@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/AppSetup.h"
 #include "app/HeadlessRunner.h"
@@ -65,6 +66,9 @@ public:
         }
         if (!game::Controller::instace.get()) return fail("the runner never appeared");
         m_timer = m_ctx.world->findComponent<game::timer>();
+        std::vector<game::Item*> items;
+        m_ctx.world->findComponents(items);
+        for (game::Item* it : items) m_items.push_back(engine::Ref<game::Item>(it));
         return true;
     }
 
@@ -103,6 +107,14 @@ public:
     }
 
     app::AppContext& context() { return m_ctx; }
+    /// Item clones in the pools, and how many of them are booked to a floor now.
+    int pooledItems() const { return int(m_items.size()); }
+    int bookedItems() const {
+        int n = 0;
+        for (const auto& r : m_items)
+            if (const game::Item* it = r.get(); it && it->itemActive) ++n;
+        return n;
+    }
     int loadingFrames() const { return m_loadingFrames; }
 
     /// The bare frame as the runners step it.
@@ -163,6 +175,7 @@ private:
 
     app::AppContext m_ctx;
     engine::Ref<game::timer> m_timer;
+    std::vector<engine::Ref<game::Item>> m_items;
     std::string m_settings;
     bool m_shakes = true;
     int m_loadingFrames = 0;

@@ -3,6 +3,7 @@
 // Reports the median frame time, heap allocations per frame over a long window (floor recycles,
 // coins, power-ups, sounds and camera shakes included) and what happened in that window.
 //
+// `bench_run_frame --soak-frames N` plays N frames of it and prints the resident memory.
 // `bench_run_frame --callgrind-frames N` runs the same scene once, outside Google Benchmark, with
 // the N measured frames bracketed for callgrind (run it under valgrind --tool=callgrind
 // --collect-atstart=no --instr-atstart=no); scripts/bench-check.sh uses it as the regression gate.
@@ -99,13 +100,17 @@ void BM_RunLoading(benchmark::State& state) {
 BENCHMARK(BM_RunLoading)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The measured window for callgrind: only the bare frames collect, not the driving between them.
-__attribute__((noinline)) void measuredFrames(lrbench::RunScene& scene, int n) {
+// Returns the mean number of items booked to floors over the window.
+__attribute__((noinline)) double measuredFrames(lrbench::RunScene& scene, int n) {
+    double booked = 0;
     for (int i = 0; i < n; ++i) {
         scene.prepare();
         CALLGRIND_TOGGLE_COLLECT;
         scene.stepRaw();
         CALLGRIND_TOGGLE_COLLECT;
+        booked += scene.bookedItems();
     }
+    return n > 0 ? booked / n : 0;
 }
 
 int callgrindRun(int frames, const char* contentDir) {
@@ -116,12 +121,44 @@ int callgrindRun(int frames, const char* contentDir) {
     const lrbench::RunEvents e0 = scene.events();
     CALLGRIND_START_INSTRUMENTATION; // a no-op unless run with --instr-atstart=no
     CALLGRIND_ZERO_STATS;
-    measuredFrames(scene, frames);
+    const double booked = measuredFrames(scene, frames);
     CALLGRIND_DUMP_STATS_AT("measured frames");
+    const size_t allocs = lrbench::allocations() - before;
     const lrbench::RunEvents e = lrbench::RunScene::diff(e0, scene.events());
-    std::printf("frames %d allocs %zu floors %lld coins %lld powerups %lld sounds %lld shakes %lld\n", frames,
-                lrbench::allocations() - before, (long long)e.floorsRecycled, (long long)e.coins,
-                (long long)e.powerUps, (long long)e.sounds, (long long)e.shakes);
+    std::printf("frames %d allocs %zu floors %lld coins %lld powerups %lld sounds %lld shakes %lld booked %.1f pooled %d "
+                "loading %d\n",
+                frames, allocs, (long long)e.floorsRecycled, (long long)e.coins, (long long)e.powerUps,
+                (long long)e.sounds, (long long)e.shakes, booked, scene.pooledItems(), scene.loadingFrames());
+    return 0;
+}
+
+// Resident and peak resident memory of this process, KiB (from /proc/self/status).
+void memoryKiB(long& rss, long& hwm) {
+    rss = hwm = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::strncmp(line, "VmRSS:", 6) == 0) rss = std::atol(line + 6);
+            if (std::strncmp(line, "VmHWM:", 6) == 0) hwm = std::atol(line + 6);
+        }
+        std::fclose(f);
+    }
+}
+
+// A long headless run of the driven scene (36000 frames: ten minutes of play) with its memory.
+int soakRun(int frames, const char* contentDir) {
+    lrbench::RunScene scene;
+    if (!scene.start(contentDir ? contentDir : "")) return 1;
+    long rss0, hwm0, rss1, hwm1;
+    memoryKiB(rss0, hwm0);
+    const lrbench::RunEvents e0 = scene.events();
+    for (int i = 0; i < frames; ++i) scene.frame();
+    memoryKiB(rss1, hwm1);
+    const lrbench::RunEvents e = lrbench::RunScene::diff(e0, scene.events());
+    std::printf("soak %d frames: resident %ld KiB after loading, %ld KiB at the end, peak %ld KiB; floors %lld coins "
+                "%lld powerups %lld sounds %lld\n",
+                frames, rss0, rss1, hwm1, (long long)e.floorsRecycled, (long long)e.coins, (long long)e.powerUps,
+                (long long)e.sounds);
     return 0;
 }
 
@@ -129,12 +166,14 @@ int callgrindRun(int frames, const char* contentDir) {
 
 int main(int argc, char** argv) {
     const char* content = nullptr;
-    int callgrindFrames = 0;
+    int callgrindFrames = 0, soakFrames = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--callgrind-frames") == 0 && i + 1 < argc) callgrindFrames = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--soak-frames") == 0 && i + 1 < argc) soakFrames = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--content") == 0 && i + 1 < argc) content = argv[++i];
     }
     if (callgrindFrames > 0) return callgrindRun(callgrindFrames, content);
+    if (soakFrames > 0) return soakRun(soakFrames, content);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
