@@ -41,6 +41,19 @@ public:
     /// Starts the game in the run scene (content from contentDir, empty: the game's own) and steps
     /// through loading until the runner runs. False (with a line on stderr) when anything fails.
     bool start(const std::string& contentDir = {}, bool shakes = true) {
+        if (!begin(contentDir, shakes)) return false;
+        // Loading clones one object a frame; then the director spawns the runner, which starts
+        // moving 0.2 s later.
+        for (int i = 0; i < 5000 && !running(); ++i) {
+            stepRaw();
+            m_loadingFrames = i + 1;
+        }
+        if (!running()) return fail("the runner never ran");
+        return true;
+    }
+
+    /// Loads the run scene and stops before its first frame.
+    bool begin(const std::string& contentDir = {}, bool shakes = true) {
         m_shakes = shakes;
         app::Options opts;
         opts.headless = true;
@@ -55,20 +68,20 @@ public:
         if (app::setupApp(m_ctx, opts, err) >= 0) return fail(err);
         app::installHeadlessServices(m_ctx);
         if (!app::startFirstScene(m_ctx, err)) return fail(err);
-        // Loading clones one object a frame; then the director spawns the runner, which starts
-        // moving 0.2 s later.
-        for (int i = 0; i < 5000; ++i) {
-            stepRaw();
-            m_loadingFrames = i + 1;
-            game::Controller* c = game::Controller::instace.get();
-            game::PatternSystem* ps = game::PatternSystem::instance.get();
-            if (c && ps && ps->loadingComplete && c->runningRoutines(engine::nameId("UpdateAction")) > 0) break;
+        return true;
+    }
+
+    /// The street has loaded and the runner's per-frame routine runs.
+    bool running() {
+        game::Controller* c = game::Controller::instace.get();
+        game::PatternSystem* ps = game::PatternSystem::instance.get();
+        if (!(c && ps && ps->loadingComplete && c->runningRoutines(engine::nameId("UpdateAction")) > 0)) return false;
+        if (m_items.empty()) {
+            m_timer = m_ctx.world->findComponent<game::timer>();
+            std::vector<game::Item*> items;
+            m_ctx.world->findComponents(items);
+            for (game::Item* it : items) m_items.push_back(engine::Ref<game::Item>(it));
         }
-        if (!game::Controller::instace.get()) return fail("the runner never appeared");
-        m_timer = m_ctx.world->findComponent<game::timer>();
-        std::vector<game::Item*> items;
-        m_ctx.world->findComponents(items);
-        for (game::Item* it : items) m_items.push_back(engine::Ref<game::Item>(it));
         return true;
     }
 
