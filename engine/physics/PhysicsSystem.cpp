@@ -569,18 +569,27 @@ void PhysicsSystem::testRider(int32_t ti) {
     }
     queryGrid(lo, hi, rs.rider);
     VolumeId moving{ti, rs.serial, false};
-    float step = std::max(shapeMinExtent(rs.shape), 1e-3f);
+    // The sampled path, once for all candidates.
+    const float step = std::max(shapeMinExtent(rs.shape), 1e-3f);
+    struct Path {
+        glm::vec3 from, to;
+        int steps;
+    } path[CharacterMover::kMaxSegments];
+    const int segments = std::min(m.m_segmentCount, CharacterMover::kMaxSegments);
+    for (int si = 0; si < segments; ++si) {
+        path[si].from = m.m_segments[si].from + offset;
+        path[si].to = m.m_segments[si].to + offset;
+        path[si].steps = std::clamp(int(std::ceil(glm::length(path[si].to - path[si].from) / step)), 1, kMaxSweepSteps);
+    }
     TriggerShape moved = rs.shape;
     for (int32_t oi : m_candidates) {
         if (oi == ti) continue;
         const TriggerShape& other = m_triggers[oi].shape;
         bool hit = false;
-        for (int si = 0; si < m.m_segmentCount && !hit; ++si) {
-            glm::vec3 from = m.m_segments[si].from + offset, to = m.m_segments[si].to + offset;
-            float len = glm::length(to - from);
-            int steps = std::clamp(int(std::ceil(len / step)), 1, kMaxSweepSteps);
-            for (int k = 0; k <= steps && !hit; ++k) {
-                moved.center = glm::mix(from, to, float(k) / float(steps));
+        for (int si = 0; si < segments && !hit; ++si) {
+            const Path& p = path[si];
+            for (int k = 0; k <= p.steps && !hit; ++k) {
+                moved.center = glm::mix(p.from, p.to, float(k) / float(p.steps));
                 ++m_stats.narrowTests;
                 hit = shapesOverlap(moved, other);
             }
