@@ -150,7 +150,8 @@ void Controller::CheckLane() {
     // The x target is the lane at entry: a change made above steers from the next frame.
     const glm::vec3 p = transform().position();
     const float t = std::clamp(world().time().deltaTime * 6.0f, 0.0f, 1.0f);
-    transform().setPosition(glm::mix(p, glm::vec3(LaneX(entry), p.y, p.z), t));
+    // Only x moves: interpolating all three axes would round y and z by an ulp now and then.
+    transform().setPosition(glm::vec3(p.x + (LaneX(entry) - p.x) * t, p.y, p.z));
 
     if (directInput == DirectionInput::Down) {
         stopClips();
@@ -205,7 +206,7 @@ engine::Routine Controller::MoveBack() {
     for (;;) {
         const glm::vec3 p = transform().position();
         const float t = std::clamp(2.0f * world().time().deltaTime, 0.0f, 1.0f);
-        const glm::vec3 q = glm::mix(p, glm::vec3(p.x, p.y, z0), t);
+        const glm::vec3 q{p.x, p.y, p.z + (z0 - p.z) * t};
         transform().setPosition(q);
         const bool done = q.z - z0 < 0.05f;
         co_await engine::nextFrame();

@@ -219,6 +219,33 @@ TEST_F(Runner, DeathInTheAirKeepsTheHeightAndSlidesBack) {
     EXPECT_FALSE(run->isPlaying);
 }
 
+// The lane step only steers x and the death slide only moves z: the other axes keep their exact
+// values, frame after frame, wherever the runner stands.
+TEST_F(Runner, LaneSteeringAndTheDeathSlideLeaveTheOtherAxesExactlyAlone) {
+    spawnRunning();
+    Controller* c = player();
+    c->directInput = Dir::Null;
+    c->positionStand = Lane::Right;
+    for (int i = 0; i < 200; ++i) {
+        const glm::vec3 at{0.37f + 0.011f * i, 1.3f + 0.173f * i, 10.37f + 1.13f * i};
+        c->transform().setPosition(at);
+        c->CheckLane();
+        ASSERT_EQ(pos().y, at.y) << "step " << i;
+        ASSERT_EQ(pos().z, at.z) << "step " << i;
+    }
+
+    c->transform().setPosition({-1.8f, 2.173f, 40.37f});
+    mover()->move({0, 0, 0});
+    run->life = 0;
+    frame();
+    ASSERT_GT(player()->runningRoutines(engine::nameId("MoveBack")), 0);
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        ASSERT_EQ(pos().x, -1.8f) << "frame " << i;
+        ASSERT_EQ(pos().y, 2.173f) << "frame " << i;
+    }
+}
+
 TEST_F(Runner, ResetRightAfterTheSpawnNeverGivesTwoMotionLoops) {
     finishLoading();
     frames(2); // cloned, then its first frame: WaitStart is pending
