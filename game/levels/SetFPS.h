@@ -8,7 +8,7 @@ namespace game {
 
 class SetFPS : public engine::Component {
 public:
-    /// Frames per second; 0 or less keeps the platform default.
+    /// Frames per second; 0 or less means the platform default.
     int32_t fpsTarget = 0;
 
     void start() override;

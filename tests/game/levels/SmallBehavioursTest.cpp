@@ -75,13 +75,16 @@ TEST_F(SmallWorld, ControlSceneActsOnceOnTheFirstPress) {
     EXPECT_EQ(audio.oneShotCount(), 1);
 }
 
-TEST_F(SmallWorld, SetFPSAppliesPositiveTargetsOnly) {
-    for (int target : {0, -30, 60}) {
-        platform.setTargetFrameRate(0);
-        auto* fps = sceneEntity("FPS")->addComponent<game::SetFPS>();
-        fps->fpsTarget = target;
-        frames(1);
-        EXPECT_EQ(platform.targetFrameRate(), target > 0 ? target : 0) << target;
+TEST_F(SmallWorld, SetFPSAppliesItsTargetAndZeroOrLessMeansThePlatformDefault) {
+    // The rate left by an earlier scene (30) never outlives a scene that asks for the default.
+    for (int before : {0, 30}) {
+        for (int target : {0, -30, 60}) {
+            platform.setTargetFrameRate(before);
+            auto* fps = sceneEntity("FPS")->addComponent<game::SetFPS>();
+            fps->fpsTarget = target;
+            frames(1);
+            EXPECT_EQ(platform.targetFrameRate(), target > 0 ? target : 0) << before << " then " << target;
+        }
     }
 }
 
