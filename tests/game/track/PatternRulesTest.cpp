@@ -61,8 +61,10 @@ std::vector<std::string> fairnessFaults(const PatternSystem& ps, const PatternSy
         }
     for (int s : rows)
         if (s < 4 || s > 26) faults.push_back("obstacle in slot " + std::to_string(s));
-    for (auto a = rows.begin(), b = std::next(a); a != rows.end() && b != rows.end(); ++a, ++b)
-        if (*b - *a < 8) faults.push_back("obstacle rows " + std::to_string(*a) + " and " + std::to_string(*b));
+    // Consecutive rows; a pattern without obstacles has none (no step past the end of an empty set).
+    for (auto b = rows.begin(); b != rows.end(); ++b)
+        if (b != rows.begin() && *b - *std::prev(b) < 8)
+            faults.push_back("obstacle rows " + std::to_string(*std::prev(b)) + " and " + std::to_string(*b));
     for (int s = 0; s < slots; ++s) {
         bool someLaneFree = false;
         for (int lane = 0; lane < 3 && !someLaneFree; ++lane) {
