@@ -36,7 +36,7 @@ std::string_view writeWhole(HudText::Buffer& buf, double whole, std::string_view
     }
     const size_t room = HudText::kBufferSize - 1 - len;
     const size_t extra = suffix.size() < room ? suffix.size() : room;
-    std::memcpy(buf + len, suffix.data(), extra);
+    if (extra != 0) std::memcpy(buf + len, suffix.data(), extra); // an empty view may hold null
     len += extra;
     buf[len] = '\0';
     return {buf, len};
