@@ -87,6 +87,8 @@ protected:
         return t;
     }
     GUIManager::GroupGUITexture& indicator(Item::TypeItem type, bool withIcon = true, bool withText = true) {
+        // Tests hold references to earlier indicators: keep the list from reallocating.
+        hud->itemStateSet.reserve(16);
         GUIManager::GroupGUITexture g;
         g.itemType = type;
         if (withIcon) g.guiTexture = image("icon");
