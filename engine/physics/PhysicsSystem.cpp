@@ -82,6 +82,7 @@ float coreDistance(const TriggerShape& box, const glm::vec3& a, const glm::vec3&
 
 PhysicsSystem::PhysicsSystem(World& world) : m_world(world) {
     m_triggers.reserve(1024);
+    m_checks.reserve(1024);
     m_freeTriggers.reserve(1024);
     m_colliders.reserve(128);
     m_freeColliders.reserve(128);
@@ -89,6 +90,7 @@ PhysicsSystem::PhysicsSystem(World& world) : m_world(world) {
     m_freeMovers.reserve(4);
     m_oversize.reserve(16);
     m_riders.reserve(16);
+    m_riderSlots.reserve(16);
     m_candidates.reserve(256);
     m_lastPairs.reserve(64);
     m_pairs.reserve(64);
@@ -133,6 +135,7 @@ void PhysicsSystem::addTrigger(TriggerVolume& t) {
     } else {
         slot = int32_t(m_triggers.size());
         m_triggers.emplace_back();
+        m_checks.emplace_back();
     }
     TriggerSlot& s = m_triggers[slot];
     s = TriggerSlot{};
@@ -140,7 +143,20 @@ void PhysicsSystem::addTrigger(TriggerVolume& t) {
     s.box = dynamic_cast<BoxTrigger*>(&t);
     s.sphere = s.box ? nullptr : dynamic_cast<SphereTrigger*>(&t);
     s.serial = m_nextSerial++;
-    s.addedFrame = m_world.time().frameCount;
+    TriggerCheck& c = m_checks[slot];
+    c = TriggerCheck{};
+    c.entity = &t.entity();
+    c.volume = &t;
+    c.addedFrame = m_world.time().frameCount;
+    if (s.box) {
+        c.center = &s.box->center.x;
+        c.extent = &s.box->size.x;
+        c.extentFloats = 3;
+    } else if (s.sphere) {
+        c.center = &s.sphere->center.x;
+        c.extent = &s.sphere->radius;
+        c.extentFloats = 1;
+    }
     t.m_physicsSlot = slot;
 }
 
@@ -150,6 +166,7 @@ void PhysicsSystem::removeTrigger(TriggerVolume& t) {
     if (slot < 0 || size_t(slot) >= m_triggers.size() || m_triggers[slot].volume != &t) return;
     setHome(slot, Home::None);
     m_triggers[slot] = TriggerSlot{};
+    m_checks[slot] = TriggerCheck{};
     m_freeTriggers.push_back(slot);
 }
 
@@ -361,26 +378,23 @@ void PhysicsSystem::phase(Phase p) {
 
 // True when the trigger's local box or sphere is, bit for bit, the one it was placed with (a
 // change of sign of a zero or a NaN counts as a change: a needless refresh, never a missed one).
-template <class Slot> inline bool sameLocalShape(const Slot& s) {
-    if (s.box)
-        return std::memcmp(&s.box->center, &s.localCenter, sizeof(glm::vec3)) == 0 &&
-               std::memcmp(&s.box->size, &s.localSize, sizeof(glm::vec3)) == 0;
-    if (s.sphere)
-        return std::memcmp(&s.sphere->center, &s.localCenter, sizeof(glm::vec3)) == 0 &&
-               std::memcmp(&s.sphere->radius, &s.localSize, sizeof(float)) == 0;
+template <class Check> inline bool sameLocalShape(const Check& c) {
+    if (c.extentFloats == 3)
+        return std::memcmp(c.center, c.local, 3 * sizeof(float)) == 0 &&
+               std::memcmp(c.extent, c.local + 3, 3 * sizeof(float)) == 0;
+    if (c.extentFloats == 1)
+        return std::memcmp(c.center, c.local, 3 * sizeof(float)) == 0 &&
+               std::memcmp(c.extent, c.local + 3, sizeof(float)) == 0;
     return false; // another kind of volume: placed every frame
 }
 
 // Recomputes a trigger's world shape for the transform chain stamp v and its local fields now.
-void PhysicsSystem::refreshTrigger(TriggerSlot& s, uint64_t v) {
-    s.shapeValid = true;
-    s.version = v;
-    if (s.box) {
-        s.localCenter = s.box->center;
-        s.localSize = s.box->size;
-    } else if (s.sphere) {
-        s.localCenter = s.sphere->center;
-        s.localSize = glm::vec3(s.sphere->radius, 0, 0);
+void PhysicsSystem::refreshTrigger(TriggerSlot& s, TriggerCheck& c, uint64_t v) {
+    c.shapeValid = true;
+    c.version = v;
+    if (c.extentFloats) {
+        std::memcpy(c.local, c.center, 3 * sizeof(float));
+        std::memcpy(c.local + 3, c.extent, c.extentFloats * sizeof(float));
     }
     s.shape = s.volume->worldShape();
     s.finiteShape = finite(s.shape.center) && finite(s.shape.half) && finite(s.shape.axis[0]) &&
@@ -424,6 +438,11 @@ void PhysicsSystem::setHome(int32_t slot, Home home) {
     if (s.home == Home::Oversize && home != Home::Oversize)
         m_oversize.erase(std::find(m_oversize.begin(), m_oversize.end(), slot));
     if (s.home == Home::Grid && home != Home::Grid) m_grid.remove(slot);
+    if (s.home == Home::Rider && home != Home::Rider) {
+        m_riderSlots.erase(std::find(m_riderSlots.begin(), m_riderSlots.end(), slot));
+        s.rider = -1;
+    }
+    if (home == Home::Rider && s.home != Home::Rider) m_riderSlots.push_back(slot);
     if (home == Home::Grid)
         m_grid.place(slot, TriggerGrid::rangeOf(s.boundsMin, s.boundsMax));
     else if (home == Home::Oversize && s.home != Home::Oversize)
@@ -441,47 +460,57 @@ void PhysicsSystem::placeTriggers() {
     // Every running volume is looked at every frame, so the unchanged case is kept to a few loads
     // and compares: running, the transform chain's stamp (Transform::chainVersion, inline) and the
     // local shape fields.
-    TriggerSlot* const slots = m_triggers.data(); // nothing below adds or removes slots
-    const int32_t count = int32_t(m_triggers.size());
+    TriggerCheck* const checks = m_checks.data(); // nothing below adds or removes slots
+    const int32_t count = int32_t(m_checks.size());
     for (int32_t i = 0; i < count; ++i) {
-        TriggerSlot& s = slots[i];
-        s.placed = false;
-        const TriggerVolume* vol = s.volume;
-        if (!vol || s.addedFrame >= frame) continue;
-        const Entity& e = vol->entity();
-        if (!vol->enabled() || vol->isDestroyed() || !e.activeInHierarchy() || !e.isLive()) continue;
-        uint64_t v = e.transform().version();
-        for (const Entity* p = e.parent(); p; p = p->parent()) v = std::max(v, p->transform().version());
-        const bool moved = !s.shapeValid || v != s.version || !sameLocalShape(s);
-        if (moved || moversChanged || s.home == Home::None) {
-            if (moved) {
-                refreshTrigger(s, v);
-                ++refreshed;
-            }
-            findRiderMovers(s);
-            if (!s.finiteShape) {
-                if (!badReported) logDiagf("physics: trigger on '%s' has a non-finite placement; skipped",
-                                           e.name().c_str());
-                badReported = true;
-                setHome(i, Home::None);
-                continue;
-            }
-            Home home = Home::Grid;
-            if (s.riderMask || s.riderBeyond)
-                home = Home::Rider; // moves every frame with its mover: kept off the grid
-            else if (TriggerGrid::rangeOf(s.boundsMin, s.boundsMax).count() > kMaxCellsPerVolume)
-                home = Home::Oversize;
-            setHome(i, home);
+        TriggerCheck& c = checks[i];
+        c.placed = false;
+        const Entity* e = c.entity;
+        // Registered volumes are enabled and active (leaving either unregisters them), but an
+        // entity being destroyed keeps its volumes until the end of the frame.
+        if (!e || c.addedFrame >= frame || !c.volume->enabled() || !e->isLive()) continue;
+        uint64_t v = e->transform().version();
+        for (const Entity* p = e->parent(); p; p = p->parent()) v = std::max(v, p->transform().version());
+        const bool moved = !c.shapeValid || v != c.version || !sameLocalShape(c);
+        if (!moved && !moversChanged) {
+            c.placed = true;
+            ++placed;
+            continue;
         }
-        s.placed = true;
+        TriggerSlot& s = m_triggers[i];
+        if (moved) {
+            refreshTrigger(s, c, v);
+            ++refreshed;
+        }
+        findRiderMovers(s);
+        if (!s.finiteShape) {
+            if (!badReported) logDiagf("physics: trigger on '%s' has a non-finite placement; skipped",
+                                       e->name().c_str());
+            badReported = true;
+            setHome(i, Home::None);
+            c.shapeValid = false; // looked at again next frame
+            continue;
+        }
+        Home home = Home::Grid;
+        if (s.riderMask || s.riderBeyond)
+            home = Home::Rider; // moves every frame with its mover: kept off the grid
+        else if (TriggerGrid::rangeOf(s.boundsMin, s.boundsMax).count() > kMaxCellsPerVolume)
+            home = Home::Oversize;
+        setHome(i, home);
+        c.placed = true;
         ++placed;
-        if (s.home == Home::Rider) {
+    }
+    // Riders placed this frame, in slot order, with the mover they ride on this frame.
+    for (int32_t i : m_riderSlots) {
+        TriggerSlot& s = m_triggers[i];
+        if (checks[i].placed) {
             m_riders.push_back(i);
             s.rider = riderOf(s);
         } else {
             s.rider = -1;
         }
     }
+    std::sort(m_riders.begin(), m_riders.end());
     m_stats.triggers = placed;
     m_stats.refreshed = refreshed;
 }
@@ -498,7 +527,7 @@ void PhysicsSystem::queryGrid(const glm::vec3& lo, const glm::vec3& hi, int32_t 
         TriggerSlot& s = m_triggers[i];
         if (s.queryStamp == m_queryStamp) return;
         s.queryStamp = m_queryStamp;
-        if (!s.placed || (excludeRider >= 0 && s.rider == excludeRider)) return;
+        if (!m_checks[i].placed || (excludeRider >= 0 && s.rider == excludeRider)) return;
         if (!boundsOverlap(lo, hi, s.boundsMin, s.boundsMax)) return;
         m_candidates.push_back(i);
     };

@@ -72,23 +72,31 @@ private:
     enum class Home : uint8_t { None, Grid, Oversize, Rider };
     struct TriggerSlot {
         TriggerVolume* volume = nullptr; // null: free slot
-        BoxTrigger* box = nullptr;       // the volume as its concrete type, for the cache check
+        BoxTrigger* box = nullptr;       // the volume as its concrete type
         SphereTrigger* sphere = nullptr;
         uint32_t serial = 0;             // changes on every registration
-        int64_t addedFrame = 0;          // joins the phase of the frame after this one
         TriggerShape shape;
         glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
-        // The placement above is that of this transform chain stamp and these local fields.
-        uint64_t version = 0;
-        glm::vec3 localCenter{0.0f}, localSize{0.0f};
-        bool shapeValid = false;
         bool finiteShape = false;
         Home home = Home::None;
         uint64_t riderMask = 0;   // mover slots (below 64) whose entity is this trigger's or an ancestor
         bool riderBeyond = false; // such a mover sits in a slot of 64 or more
         int32_t rider = -1;       // mover slot whose tree this trigger rides on this frame, or -1
         uint32_t queryStamp = 0;  // dedupes grid query results
-        bool placed = false;      // took part in this phase
+    };
+    // What the per-frame check of every trigger reads, kept apart and small: most frames it finds
+    // nothing changed, and it runs for every registered volume.
+    struct TriggerCheck {
+        const Entity* entity = nullptr;     // null: free slot
+        const Component* volume = nullptr;
+        const float* center = nullptr;      // the volume's local centre (3 floats)
+        const float* extent = nullptr;      // its size (box, 3 floats) or radius (sphere, 1)
+        uint64_t version = 0;               // transform chain stamp of the placement
+        int64_t addedFrame = 0;             // joins the phase of the frame after this one
+        float local[6] = {};                // local fields of the placement
+        uint8_t extentFloats = 0;           // 3 box, 1 sphere, 0 another kind (placed every frame)
+        bool shapeValid = false;
+        bool placed = false;                // took part in this phase
     };
     struct ColliderSlot {
         BoxCollider* collider = nullptr;
@@ -117,7 +125,7 @@ private:
 
     void runPhysics();
     void placeTriggers();
-    void refreshTrigger(TriggerSlot& s, uint64_t version);
+    void refreshTrigger(TriggerSlot& s, TriggerCheck& c, uint64_t version);
     void findRiderMovers(TriggerSlot& s) const;
     int32_t riderOf(const TriggerSlot& s) const;
     void setHome(int32_t slot, Home home);
@@ -134,6 +142,7 @@ private:
 
     World& m_world;
     std::vector<TriggerSlot> m_triggers;
+    std::vector<TriggerCheck> m_checks; // by trigger slot
     std::vector<int32_t> m_freeTriggers;
     std::vector<ColliderSlot> m_colliders;
     std::vector<int32_t> m_freeColliders;
@@ -145,7 +154,8 @@ private:
     // a mover (which move every frame) are kept aside and tested against every query.
     TriggerGrid m_grid;
     std::vector<int32_t> m_oversize;
-    std::vector<int32_t> m_riders;
+    std::vector<int32_t> m_riders;     // riders placed this phase, by slot
+    std::vector<int32_t> m_riderSlots; // every trigger whose home is Rider
     uint32_t m_moversEpoch = 1;      // changes whenever a mover registers or leaves
     uint32_t m_ridersEpoch = 0;      // epoch the riders' masks were computed for
     std::vector<int32_t> m_candidates;
