@@ -54,7 +54,10 @@ TEST(SceneRoundTrip, HundredMenuLevelMenuTripsLeaveEntitiesAndMemoryAsTheyWere) 
         script += std::to_string(chooseAt.back()) + " call mainmanu.level" + std::to_string(1 + i % 40) + "\n";
         script += std::to_string(leaveAt.back()) + " call gameplay.gametomain\n";
     }
-    const int frames = kTrips * kTripFrames + kMenuFrames;
+    // After the last trip the menu stays up a while: memory is read well before the game exits
+    // (it may run some frames ahead of this reader).
+    const int lastMenuFrame = kTrips * kTripFrames + kMenuFrames;
+    const int frames = lastMenuFrame + 300;
     const std::string input = dir + "/trips.txt";
     std::ofstream(input) << script;
 
@@ -72,7 +75,7 @@ TEST(SceneRoundTrip, HundredMenuLevelMenuTripsLeaveEntitiesAndMemoryAsTheyWere) 
             if (frame == 1) startEntities = count;
             // The settled menu frame of trip i is the one before its level is chosen.
             for (int i = 0; i <= kTrips; ++i) {
-                const int menuFrame = i < kTrips ? chooseAt[i] - 1 : frames;
+                const int menuFrame = i < kTrips ? chooseAt[i] - 1 : lastMenuFrame;
                 if (frame == menuFrame) {
                     if (scene != "mainmanu") problems.push_back("frame " + std::to_string(frame) + ": not on the menu");
                     trips[i].menuEntities = count;
@@ -116,7 +119,7 @@ TEST(SceneRoundTrip, HundredMenuLevelMenuTripsLeaveEntitiesAndMemoryAsTheyWere) 
                 menuAfter, run);
     std::printf("menu resident memory: start %ld KiB, after 10 trips %ld KiB, after %d trips %ld KiB, peak %ld KiB\n",
                 trips[0].menuRssKb, settled, kTrips, last, peak);
-    ASSERT_GT(settled, 0);
+    for (int i = 0; i <= kTrips; ++i) ASSERT_GT(trips[i].menuRssKb, 0) << "no memory figure for menu " << i;
     // The sanitizer's allocator holds freed memory back in quarantine, so its figures say nothing.
     if (!kSanitized) {
         EXPECT_LE(last - settled, 2048) << "the menu grew by " << (last - settled) << " KiB";

@@ -192,6 +192,7 @@ public:
         // Memory, sampled every ten seconds of frames (more often in a short run) once loaded.
         if (frame % m_sampleEvery == 0) {
             const long kb = soak::residentKb(pid);
+            if (kb <= 0) return true; // the game has just ended
             if (fig.rssAfterLoadKb < 0) fig.rssAfterLoadKb = kb;
             // Settled: a tenth into the run, after the first level restart of a long one.
             if (fig.rssSettledKb < 0 && frame >= m_frames / 10) fig.rssSettledKb = kb;
@@ -434,6 +435,7 @@ TEST_P(Soak, RandomPlayKeepsPoolsFloorsEntitiesSpeedAndMemoryInBounds) {
     EXPECT_GT(g.laneChanges, 0);
     EXPECT_GT(g.jumps, 0);
     EXPECT_GT(g.rolls, 0);
+    EXPECT_GT(g.rssLastKb, 0) << "no memory figures";
     if (!kSanitized && g.rssSettledKb > 0) {
         // Not growing: the end within 2 MiB of the settled size (a leaked clone per floor would
         // be tens of megabytes over an hour).
