@@ -183,6 +183,11 @@ float ClipPlayer::weight(std::string_view name) const {
 }
 
 void ClipPlayer::advance(float dt) {
+    // Most players in a pooled scene play nothing (parked coins): leave before anything else. A
+    // clip list replaced meanwhile rebinds on the next play() or the next frame that plays.
+    bool playing = false;
+    for (const State& s : m_states) playing |= s.playing;
+    if (!playing && m_bound) return;
     bind();
     bool any = false;
     for (State& s : m_states) {
@@ -204,6 +209,43 @@ void ClipPlayer::advance(float dt) {
         any = true;
     }
     if (!any || m_bindings.empty()) return;
+
+    // One clip at full weight (a coin's spin, a runner between fades): pose straight from it,
+    // without the blend buffers.
+    const State* only = nullptr;
+    int playingCount = 0;
+    for (const State& s : m_states)
+        if (s.playing && s.weight > 0) {
+            only = &s;
+            ++playingCount;
+        }
+    if (playingCount == 1 && only->weight == 1.0f) {
+        const uint16_t state = uint16_t(only - m_states.data());
+        const float length = only->data->length;
+        float t = only->time;
+        if (only->data->loop && length > 0) {
+            if (t >= length || t < 0) {
+                float k = std::floor(t / length);
+                t -= k * length;
+                if (t < 0 || t >= length) t = std::fmod(only->time, length);
+                if (t < 0) t += length;
+            }
+        } else {
+            t = std::clamp(t, 0.0f, length);
+        }
+        for (const Binding& b : m_bindings) {
+            if (b.state != state) continue;
+            Entity* target = m_channels[b.channel].target.get();
+            if (!target) continue;
+            Transform& tr = target->transform();
+            switch (b.track->property) {
+            case ClipProperty::Position: tr.setLocalPosition(sampleVector(*b.track, t)); break;
+            case ClipProperty::Scale: tr.setLocalScale(sampleVector(*b.track, t)); break;
+            case ClipProperty::Rotation: tr.setLocalRotation(sampleRotation(*b.track, t)); break;
+            }
+        }
+        return;
+    }
 
     std::fill(m_accumVec.begin(), m_accumVec.end(), glm::vec3(0.0f));
     std::fill(m_accumRot.begin(), m_accumRot.end(), glm::quat(0, 0, 0, 0));

@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/World.h"
+#include "game/items/DestroyEffect.h"
 #include "game/items/ItemRotate.h"
 #include "game/player/Controller.h"
 #include "game/presentation/SoundManager.h"
@@ -110,6 +111,7 @@ void Item::HideObj() {
     if (useAbsorb) return;
     entity().setParent(nullptr);
     transform().setLocalPosition(kParking);
+    if (ItemRotate* spin = itemRotate.get()) spin->Reset(); // parked: nothing to show spinning
 }
 
 void Item::initEffect(engine::Ref<engine::Entity> templ) {
@@ -117,7 +119,7 @@ void Item::initEffect(engine::Ref<engine::Entity> templ) {
     Controller* player = Controller::instace.get();
     // An item authored without an effect still collects; it just shows nothing.
     if (!source || !player) return;
-    engine::Entity* fx = world().clone(*source, player->transform().position(), glm::quat(1, 0, 0, 0));
+    engine::Entity* fx = DestroyEffect::Show(world(), *source, player->transform().position());
     fx->setParent(&player->entity(), true);
     const glm::vec3 p = fx->transform().localPosition();
     fx->transform().setLocalPosition(glm::vec3(p.x, p.y + 0.5f, p.z));
@@ -127,6 +129,7 @@ void Item::Reset() {
     itemActive = false;
     transform().setPosition(kParking);
     entity().setParent(nullptr);
+    if (ItemRotate* spin = itemRotate.get()) spin->Reset();
     useAbsorb = false;
     m_absorbCredited = false;
 }

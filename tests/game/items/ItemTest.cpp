@@ -310,3 +310,23 @@ TEST_F(ItemRules, ResetTakesTheItemOffTheTrack) {
 }
 
 } // namespace
+
+TEST_F(ItemRules, EffectsArePooledByTemplateOnceRetired) {
+    spawnRunning();
+    engine::Entity* sparkle = effectTemplate(0.1f);
+    Item* first = makeItem("First", Type::Coin, {0, 0, 0});
+    Item* second = makeItem("Second", Type::Coin, {0, 0, 0});
+    first->effectHit = sparkle;
+    second->effectHit = sparkle;
+    first->ItemGet();
+    engine::Entity* shown = player()->entity().findChild("Sparkle");
+    ASSERT_NE(shown, nullptr);
+    frames(20); // past its time: hidden and off the runner
+    EXPECT_FALSE(shown->activeInHierarchy());
+    EXPECT_EQ(player()->entity().findChild("Sparkle"), nullptr);
+    const size_t live = world.liveEntityCount();
+    second->ItemGet();
+    EXPECT_EQ(world.liveEntityCount(), live) << "the retired effect is shown again, not cloned";
+    EXPECT_EQ(player()->entity().findChild("Sparkle"), shown);
+    EXPECT_TRUE(shown->activeInHierarchy());
+}
