@@ -54,6 +54,10 @@ public:
     /// The retained button that is the topmost tap-taking widget at a point, or null when
     /// something else (a panel, a lock image) takes the tap there or nothing does.
     UIButton* buttonAt(glm::vec2 pointBottomLeft);
+    /// True when a retained widget that takes taps (a panel, a lock image, a button) lies at the
+    /// point in the last layout: a tap there belongs to the UI, and screen-element buttons under
+    /// it must not act on the same release.
+    bool uiTakesTapAt(glm::vec2 pointBottomLeft) { return topmostTapTaker(pointBottomLeft) != nullptr; }
 
     /// Pointer source; defaults to the Input service when there is one.
     void setPointerSource(PointerState (*source)(World&)) { m_pointerSource = source; }

@@ -3,10 +3,13 @@
 // from fixed buffers, so a steady frame allocates nothing.
 #include "game/hud/GUIManager.h"
 
+#include "engine/gui/GuiSystem.h"
+
 #include <cmath>
 #include <limits>
 
 #include "engine/core/World.h"
+#include "engine/gui/GuiSystem.h"
 #include "engine/gui/ScreenText.h"
 #include "engine/gui/ScreenTexture.h"
 #include "engine/input/Input.h"
@@ -182,7 +185,11 @@ void GUIManager::updatePlaying() {
         engine::ScreenTexture* tex = menuButtonSet[i].guiTexture.get();
         const engine::Input* input = world().service<engine::Input>();
         if (!tex || !input) continue;
-        if (inside(tex->screenRect(), input->pointerPosition())) {
+        // A panel of the retained UI over the button (the pause panel opened after a death)
+        // takes the tap: the button under it must not act on the same release.
+        engine::GuiSystem* ui = world().service<engine::GuiSystem>();
+        const bool shielded = ui && ui->uiTakesTapAt(input->pointerPosition());
+        if (!shielded && inside(tex->screenRect(), input->pointerPosition())) {
             if (input->pointerDown()) tex->texture = menuButtonSet[i].buttonActive;
             if (input->pointerUp()) {
                 tex->texture = menuButtonSet[i].buttonNormal;

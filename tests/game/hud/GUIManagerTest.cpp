@@ -10,6 +10,10 @@
 #include "engine/gui/Screen.h"
 #include "engine/gui/ScreenText.h"
 #include "engine/gui/ScreenTexture.h"
+#include "engine/gui/Canvas.h"
+#include "engine/gui/GuiSystem.h"
+#include "engine/gui/UIImage.h"
+#include "engine/gui/UIRect.h"
 #include "engine/input/Input.h"
 #include "game/hud/GUIManager.h"
 #include "game/levels/timer.h"
@@ -472,3 +476,27 @@ TEST_F(Hud, EditorPreviewShowsOrHidesTheLayout) {
 }
 
 } // namespace
+
+TEST_F(Hud, APanelOverTheSummaryTakesTheTap) {
+    // The pause panel can open while the runner lies dead: its full-screen dim takes the tap,
+    // so the summary's restart under it does not act on the same release.
+    engine::GuiSystem ui(world);
+    ScreenTexture* restart = button(Button::sumRestart);
+    run->life = 0;
+    frame();
+    ASSERT_TRUE(restart->enabled());
+    engine::Entity* canvas = world.createEntity("Canvas");
+    canvas->addComponent<engine::Canvas>()->referenceResolution = {1280, 720};
+    engine::Entity* panel = world.createEntity("PausePanel", canvas);
+    auto* rect = panel->addComponent<engine::UIRect>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    panel->addComponent<engine::UIImage>()->raycastTarget = true;
+    frame(); // laid out
+    tap(restart);
+    EXPECT_LE(run->life, 0.0f) << "Reset did not run under the panel";
+    panel->setActive(false);
+    frame();
+    tap(restart);
+    EXPECT_GT(run->life, 0.0f) << "with the panel gone the same tap restarts";
+}
