@@ -333,9 +333,15 @@ private:
         const float starter = run["starterSpeed"].get<float>();
         if (!finiteNumber(run["speed"]) || !finiteNumber(run["distance"])) return fail(frame, "run values not finite");
         const bool sprint = player["timeSprint"].get<float>() > 0;
+        // A sprint ends at starting speed + speedAdd x (steps + 1), deliberately uncapped: late in
+        // a run that is above 20 until the director's next speed step caps it. Only that
+        // excursion may pass the top speed.
+        if (m_wasSprint && !sprint && speed > kTopSpeed) m_sprintOvershoot = true;
+        if (speed <= kTopSpeed + 1e-4f) m_sprintOvershoot = false;
+        m_wasSprint = sprint;
         if (!sprint && run["isPlaying"].get<bool>()) {
-            fig.maxSpeedOutsideSprint = std::max(fig.maxSpeedOutsideSprint, speed);
-            if (speed < starter - 1e-4f || speed > kTopSpeed + 1e-4f)
+            if (!m_sprintOvershoot) fig.maxSpeedOutsideSprint = std::max(fig.maxSpeedOutsideSprint, speed);
+            if (speed < starter - 1e-4f || (speed > kTopSpeed + 1e-4f && !m_sprintOvershoot))
                 return fail(frame, "speed " + std::to_string(speed) + " outside [" + std::to_string(starter) +
                                        ", 20] with no sprint running");
         }
@@ -376,6 +382,7 @@ private:
     long m_frames;
     long m_sampleEvery;
     bool m_loaded = false;
+    bool m_wasSprint = false, m_sprintOvershoot = false;
     std::vector<std::string> m_items, m_buildings, m_floors;
     std::unordered_map<std::string, int> m_seen;
     bool m_havePrev = false, m_roll = false, m_sprint = false, m_playing = true;
