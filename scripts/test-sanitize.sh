@@ -18,6 +18,8 @@ if ! ASAN_OPTIONS=detect_leaks=1 "$BUILD_DIR/lanerunner" --help >/dev/null 2>&1;
 fi
 common="abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Long scenarios shorten themselves here: the sanitizers slow the game several times over.
+export LR_SANITIZED=1
 
 # Tests that open the window backend load the system's OpenGL driver, which keeps allocations
 # to the end and unloads itself first, so its leaks cannot even be named: those run with every

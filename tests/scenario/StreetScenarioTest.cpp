@@ -3,6 +3,8 @@
 // The trace is read through a pipe while the game runs, so no large file is written.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,7 +83,10 @@ std::vector<float> queueZ(const json& frame, const json& ps) {
 } // namespace
 
 TEST(StreetScenario, TenMinutesOfRunningKeepPoolsAndFloorsConsistent) {
-    const int frames = 36000 + 600; // ten minutes of running after about ten seconds of loading
+    // Ten minutes of running after about ten seconds of loading; two minutes in a sanitizer
+    // build (LR_SANITIZED, set by scripts/test-sanitize.sh), which runs many times slower.
+    const int running = std::getenv("LR_SANITIZED") ? 7200 : 36000;
+    const int frames = running + 600;
     std::vector<std::string> items, buildings, floors;
     int checked = 0, failures = 0;
     float lastDistance = 0;
@@ -137,7 +142,7 @@ TEST(StreetScenario, TenMinutesOfRunningKeepPoolsAndFloorsConsistent) {
         },
         err);
     EXPECT_EQ(code, 0) << err;
-    EXPECT_GT(checked, 36000);
+    EXPECT_GT(checked, running);
     // Ten minutes at 9 to 20 units a second.
     EXPECT_GT(lastDistance, 5000.0f);
     EXPECT_FALSE(items.empty());
