@@ -336,9 +336,10 @@ private:
         // A sprint ends at starting speed + speedAdd x (steps + 1), deliberately uncapped: late in
         // a run that is above 20 until the director's next speed step caps it. Only that
         // excursion may pass the top speed.
-        if (m_wasSprint && !sprint && speed > kTopSpeed) m_sprintOvershoot = true;
+        // The end speed lands in the frame after the one whose trace first shows the timer out.
+        m_framesSinceSprint = sprint ? 0 : m_framesSinceSprint + 1;
+        if (m_framesSinceSprint <= 2 && speed > kTopSpeed) m_sprintOvershoot = true;
         if (speed <= kTopSpeed + 1e-4f) m_sprintOvershoot = false;
-        m_wasSprint = sprint;
         if (!sprint && run["isPlaying"].get<bool>()) {
             if (!m_sprintOvershoot) fig.maxSpeedOutsideSprint = std::max(fig.maxSpeedOutsideSprint, speed);
             if (speed < starter - 1e-4f || (speed > kTopSpeed + 1e-4f && !m_sprintOvershoot))
@@ -382,7 +383,8 @@ private:
     long m_frames;
     long m_sampleEvery;
     bool m_loaded = false;
-    bool m_wasSprint = false, m_sprintOvershoot = false;
+    bool m_sprintOvershoot = false;
+    long m_framesSinceSprint = 1000;
     std::vector<std::string> m_items, m_buildings, m_floors;
     std::unordered_map<std::string, int> m_seen;
     bool m_havePrev = false, m_roll = false, m_sprint = false, m_playing = true;
