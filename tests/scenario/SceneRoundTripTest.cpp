@@ -15,17 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using soak::kSanitized;
 
 constexpr int kTrips = 100;
 // Frames of one trip: the menu settles, the level is chosen (3 s of loading screen), the run

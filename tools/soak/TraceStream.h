@@ -26,6 +26,19 @@ extern char** environ;
 
 namespace soak {
 
+/// True in an AddressSanitizer build, where memory figures are the sanitizer's, not the game's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 /// Resident memory of a process in KiB (VmRSS), or -1 when it cannot be read.
 inline long residentKb(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
