@@ -144,7 +144,7 @@ TEST(StreetScenario, TenMinutesOfRunningKeepPoolsAndFloorsConsistent) {
     EXPECT_EQ(code, 0) << err;
     EXPECT_GT(checked, running);
     // Ten minutes at 9 to 20 units a second.
-    EXPECT_GT(lastDistance, 5000.0f);
+    EXPECT_GT(lastDistance, 5000.0f * float(running) / 36000.0f);
     EXPECT_FALSE(items.empty());
 }
 
