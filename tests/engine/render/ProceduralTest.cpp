@@ -117,7 +117,9 @@ TEST(MeshGen, StreetStripCoversTheFloorAndFacesUp) {
         glm::vec3 n = m.normals[m.indices[t]];
         if (std::fabs(n.y) > 0.5f) {
             EXPECT_GT(glm::cross(b - a, c - a).y, 0) << "horizontal triangle " << t / 3 << " faces down";
-            if (std::fabs(a.x) < 2.8f) EXPECT_FLOAT_EQ(a.y, 0.0f);
+            if (std::fabs(a.x) < 2.8f) {
+                EXPECT_FLOAT_EQ(a.y, 0.0f);
+            }
         }
     }
 }
