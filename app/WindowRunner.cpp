@@ -50,10 +50,10 @@ int runWindowed(AppContext& ctx, const Options& opts) {
     for (uint32_t id : w.assets().all(engine::AssetKind::Texture))
         if (const auto* t = w.assets().data<engine::TextureData>(id)) textures.push_back(t);
     std::vector<std::future<void>> textureJobs;
-    const size_t workers = 3;
-    for (size_t k = 0; k < workers; ++k)
-        textureJobs.push_back(std::async(std::launch::async, [&textures, k, workers] {
-            for (size_t i = k; i < textures.size(); i += workers) textures[i]->pixels();
+    constexpr size_t kWorkers = 3;
+    for (size_t k = 0; k < kWorkers; ++k)
+        textureJobs.push_back(std::async(std::launch::async, [&textures, k] {
+            for (size_t i = k; i < textures.size(); i += kWorkers) textures[i]->pixels();
         }));
     auto joinAll = [&] {
         for (auto& j : textureJobs)
