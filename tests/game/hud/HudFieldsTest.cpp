@@ -2,6 +2,8 @@
 // declaration order) and a write-read-write round trip with every handle and record filled.
 #include <gtest/gtest.h>
 
+#include "support/FieldRoundTrip.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,16 +74,7 @@ TEST(HudFields, WriteReadWriteGivesTheSameJson) {
     };
     auto resolve = [&world](const std::string& name) { return world.findByName(name); };
     auto roundTrip = [&](engine::Component& from, engine::Component& to) {
-        nlohmann::ordered_json first, second;
-        engine::JsonFieldWriter w1(world, first);
-        from.visit(w1);
-        engine::JsonFieldReader r(first, "test", "", world, resolve);
-        to.visit(r);
-        r.finish();
-        engine::JsonFieldWriter w2(world, second);
-        to.visit(w2);
-        EXPECT_EQ(first.dump(), second.dump());
-        return first;
+        return lrtest::roundTripFields(world, from, to, resolve);
     };
 
     CameraFollow cam;

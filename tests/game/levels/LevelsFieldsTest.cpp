@@ -2,6 +2,8 @@
 // write-read-write round trip of authored values, handles and lists included.
 #include <gtest/gtest.h>
 
+#include "support/FieldRoundTrip.h"
+
 #include "LevelsWorld.h"
 #include "engine/content/JsonFields.h"
 #include "game/ads/AdmobController.h"
@@ -82,16 +84,7 @@ class LevelsRoundTrip : public lrtest::LevelsWorld {};
 TEST_F(LevelsRoundTrip, WriteReadWriteGivesTheSameJson) {
     auto resolve = [this](const std::string& name) { return world.findByName(name); };
     auto roundTrip = [&](engine::Component& from, engine::Component& to) {
-        nlohmann::ordered_json first, second;
-        engine::JsonFieldWriter w1(world, first);
-        from.visit(w1);
-        engine::JsonFieldReader r(first, "test", "", world, resolve);
-        to.visit(r);
-        r.finish();
-        engine::JsonFieldWriter w2(world, second);
-        to.visit(w2);
-        EXPECT_EQ(first.dump(), second.dump());
-        return first;
+        return lrtest::roundTripFields(world, from, to, resolve);
     };
     engine::Entity* panel = entity("LevelsPanel");
     auto* lock = panel->addComponent<game::levelimglock>();

@@ -2,6 +2,8 @@
 // traces, in declaration order; and a write-read-write round trip of authored values.
 #include <gtest/gtest.h>
 
+#include "support/FieldRoundTrip.h"
+
 #include "engine/content/JsonFields.h"
 #include "tests/game/run/RunWorld.h"
 
@@ -88,16 +90,7 @@ TEST_F(FieldsRoundTrip, WriteReadWriteGivesTheSameJson) {
         return world.findByName(name);
     };
     auto roundTrip = [&](engine::Component& from, engine::Component& to) {
-        nlohmann::ordered_json first, second;
-        engine::JsonFieldWriter w1(world, first);
-        from.visit(w1);
-        engine::JsonFieldReader r(first, "test", "", world, resolve);
-        to.visit(r);
-        r.finish();
-        engine::JsonFieldWriter w2(world, second);
-        to.visit(w2);
-        EXPECT_EQ(first.dump(), second.dump());
-        return first;
+        return lrtest::roundTripFields(world, from, to, resolve);
     };
     GameAttribute ga2;
     EXPECT_EQ(roundTrip(*run, ga2)["s"], "RunState");
