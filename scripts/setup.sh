@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only those missing), using root or sudo.
 set -euo pipefail
-PKGS=(cmake ninja-build g++ pkg-config valgrind libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev
+PKGS=(cmake ninja-build g++ pkg-config valgrind libsdl2-dev libsdl2-2.0-0 libgles-dev libegl-dev
       libgl1-mesa-dri libglm-dev nlohmann-json3-dev libstb-dev libcli11-dev libgtest-dev
       libgmock-dev libbenchmark-dev fonts-dejavu-core)
 missing=()

@@ -112,3 +112,16 @@ TEST(HeadlessRunner, BadPatternTableStopsTheLoadWithOneLine) {
         << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
 }
+
+// A headless run never loads the window backend's libraries: SDL (and the fifty-odd libraries it
+// brings) is opened only when a window is wanted. The dynamic loader's own log names every file
+// it maps.
+TEST(HeadlessRunner, HeadlessRunLoadsNoWindowLibraries) {
+    setenv("LD_DEBUG", "files", 1);
+    auto r = runExe("--headless --frames 2 --settings " + tempPath("settings.txt"));
+    unsetenv("LD_DEBUG");
+    ASSERT_EQ(r.code, 0) << r.err;
+    if (r.err.find("file=") == std::string::npos) GTEST_SKIP() << "this loader does not log its files";
+    for (const char* lib : {"libSDL2", "libGLESv2", "libEGL", "libGLX", "libasound", "libpulse"})
+        EXPECT_EQ(r.err.find(lib), std::string::npos) << lib << " was loaded by a headless run";
+}

@@ -55,3 +55,31 @@ TEST(OffscreenRender, MenuFrameIsSavedAndShowsAScene) {
     EXPECT_GT(colours.size(), 500u);
     EXPECT_GT(var, 100.0) << "the frame is nearly uniform";
 }
+
+// Sound through SDL's disk driver: the game's own mixer writes what a speaker would play. A run
+// that reaches the street plays music and one-shots: the output is not silent, both channels carry
+// the same mono mix, and no sample sits pinned at the rails for long (a mixer summing without
+// scaling or wrapping around would).
+TEST(OffscreenRender, RunPlaysMixedSoundThroughTheDevice) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string raw = tempPath("audio.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    auto r = runExe("--size 320x180 --scene gameplay --level 1 --frames 700 --settings " + tempPath("settings.txt"));
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+    if (noGraphics(r)) GTEST_SKIP() << "no GLES context here: " << r.err;
+    ASSERT_EQ(r.code, 0) << r.err;
+    if (r.err.find("runs muted") != std::string::npos) GTEST_SKIP() << "no disk audio driver: " << r.err;
+    std::string bytes = lrtest::slurp(raw);
+    ASSERT_GT(bytes.size(), 44100u) << "less than a quarter second of sound was written";
+    const auto* s = reinterpret_cast<const int16_t*>(bytes.data());
+    size_t frames = bytes.size() / 4, loud = 0, railed = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        ASSERT_EQ(s[2 * i], s[2 * i + 1]) << "left and right differ at frame " << i;
+        if (s[2 * i] != 0) ++loud;
+        if (s[2 * i] == 32767 || s[2 * i] == -32768) ++railed;
+    }
+    EXPECT_GT(loud, frames / 20) << "the run was (nearly) silent";
+    EXPECT_LT(railed, frames / 100) << "the mix clips most of the time";
+}

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <GLES3/gl3.h>
+#include "engine/backend/sdl/Gl.h"
 
 #include "engine/backend/sdl/FontAtlas.h"
 #include "engine/backend/sdl/GuiAtlas.h"

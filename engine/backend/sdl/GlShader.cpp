@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include <GLES3/gl3.h>
+#include "engine/backend/sdl/Gl.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include <GLES3/gl3.h>
+#include "engine/backend/sdl/Gl.h"
 
 #include "engine/content/procedural/TextureGen.h"
 #include "engine/core/World.h"

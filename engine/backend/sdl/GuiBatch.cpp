@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <GLES3/gl3.h>
+#include "engine/backend/sdl/Gl.h"
 
 #include "engine/backend/sdl/GuiAtlas.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include <GLES3/gl3.h>
+#include "engine/backend/sdl/Gl.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include <GLES3/gl3.h>
+#include "engine/backend/sdl/Gl.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include "stb_image_write.h"

@@ -1,11 +1,10 @@
 #include "engine/backend/sdl/SdlAudio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
+#include "engine/backend/sdl/SdlApi.h"
 #include "engine/content/procedural/Synth.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -14,68 +13,116 @@ namespace engine {
 
 namespace {
 
-/// A RIFF/WAVE file image of 16-bit mono PCM, for Mix_LoadWAV_RW.
-std::vector<uint8_t> wavImage(const SoundData& s) {
-    uint32_t dataBytes = uint32_t(s.samples.size() * 2);
-    std::vector<uint8_t> out(44 + dataBytes);
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&out[at], &v, 4); };
-    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&out[at], &v, 2); };
-    std::memcpy(&out[0], "RIFF", 4);
-    put32(4, 36 + dataBytes);
-    std::memcpy(&out[8], "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1); // PCM
-    put16(22, 1); // mono
-    put32(24, uint32_t(s.sampleRate));
-    put32(28, uint32_t(s.sampleRate) * 2);
-    put16(32, 2);
-    put16(34, 16);
-    std::memcpy(&out[36], "data", 4);
-    put32(40, dataBytes);
-    if (dataBytes) std::memcpy(&out[44], s.samples.data(), dataBytes);
-    return out;
-}
+constexpr int kRate = 44100;
+constexpr int kBufferFrames = 1024;
 
-int toMix(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+/// Holds the device lock for a scope: the callback never sees a half-changed channel.
+class DeviceLock {
+public:
+    explicit DeviceLock(uint32_t device) : m_device(device) {
+        if (m_device) SDL_LockAudioDevice(m_device);
+    }
+    ~DeviceLock() {
+        if (m_device) SDL_UnlockAudioDevice(m_device);
+    }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+
+private:
+    uint32_t m_device;
+};
 
 } // namespace
 
+int SdlAudio::toVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 256.0f)); }
+
 SdlAudio::SdlAudio(World& world) : Audio(world) {
     world.setService<Audio>(this);
+    std::string error;
+    if (!sdl::load(error)) {
+        logDiagf("audio: %s: the game runs muted", error.c_str());
+        return;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logDiagf("audio: no audio device (%s): the game runs muted", SDL_GetError());
         return;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        logDiagf("audio: cannot open the audio device (%s): the game runs muted", Mix_GetError());
+    SDL_AudioSpec want{}, have{};
+    want.freq = kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kBufferFrames;
+    want.callback = &SdlAudio::callback;
+    want.userdata = this;
+    // Only the rate may differ from what we ask (clips are stepped to it); SDL converts the rest.
+    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (m_device == 0) {
+        logDiagf("audio: cannot open the audio device (%s): the game runs muted", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    m_open = true;
-    Mix_AllocateChannels(kChannels);
-    // Music voices keep channels 0 and 1 so one-shots never steal them.
-    Mix_ReserveChannels(kMusicChannels);
+    m_outRate = have.freq > 0 ? have.freq : kRate;
+    m_accum.assign(size_t(std::max<int>(have.samples, kBufferFrames)) * 4, 0);
     applyListenerVolume(listenerVolume());
+    SDL_PauseAudioDevice(m_device, 0);
 }
 
 SdlAudio::~SdlAudio() {
     if (World* w = &world(); w->service<Audio>() == this) w->setService<Audio>(nullptr);
     if (m_pending.valid()) m_pending.wait();
-    if (!m_open) return;
-    Mix_HaltChannel(-1);
-    for (auto& [id, c] : m_chunks) Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
-    Mix_CloseAudio();
+    if (!m_device) return;
+    // Closing waits for a running callback; the clips outlive it.
+    SDL_CloseAudioDevice(m_device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void* SdlAudio::load(uint32_t id, const SoundData& pcm) {
-    std::vector<uint8_t> wav = wavImage(pcm);
-    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), int(wav.size()));
-    // Mix_LoadWAV_RW converts to the device format and copies the samples.
-    Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-    if (!c) logDiagf("audio: cannot load sound '%s': %s", world().assets().name(id).c_str(), Mix_GetError());
-    m_chunks[id] = c;
-    return c;
+void SdlAudio::callback(void* self, uint8_t* stream, int bytes) {
+    static_cast<SdlAudio*>(self)->mix(reinterpret_cast<int16_t*>(stream), bytes / 4);
+}
+
+void SdlAudio::mix(int16_t* out, int frames) {
+    // SDL may ask for more than one buffer's worth: mix in pieces that fit the buffer.
+    while (frames > 0) {
+        int n = std::min<int>(frames, int(m_accum.size()));
+        std::fill(m_accum.begin(), m_accum.begin() + n, 0);
+        for (Channel& ch : m_channels) {
+            if (!ch.clip) continue;
+            const std::vector<int16_t>& s = ch.clip->pcm.samples;
+            const uint64_t len = uint64_t(s.size()) << 16;
+            const int vol = ch.volume;
+            for (int i = 0; i < n; ++i) {
+                if (ch.pos >= len) {
+                    if (!ch.loop || len == 0) {
+                        ch.clip = nullptr;
+                        break;
+                    }
+                    ch.pos -= len;
+                }
+                m_accum[size_t(i)] += int32_t(s[size_t(ch.pos >> 16)]) * vol;
+                ch.pos += ch.clip->step;
+            }
+        }
+        const int64_t master = m_master;
+        for (int i = 0; i < n; ++i) {
+            // Channel volume and master are 8.8 fixed point each: 16 bits to shed.
+            int64_t v = (int64_t(m_accum[size_t(i)]) * master) >> 16;
+            int16_t sample = int16_t(std::clamp<int64_t>(v, -32768, 32767));
+            out[2 * i] = sample;
+            out[2 * i + 1] = sample;
+        }
+        out += 2 * n;
+        frames -= n;
+    }
+}
+
+const SdlAudio::Clip* SdlAudio::load(uint32_t id, const SoundData& pcm) {
+    auto c = std::make_unique<Clip>();
+    c->pcm = pcm;
+    int rate = pcm.sampleRate > 0 ? pcm.sampleRate : kRate;
+    c->step = uint32_t(std::max<uint64_t>(1, (uint64_t(rate) << 16) / uint64_t(m_outRate)));
+    const Clip* raw = c.get();
+    m_clips[id] = std::move(c);
+    return raw;
 }
 
 void SdlAudio::collectPending() {
@@ -86,7 +133,7 @@ void SdlAudio::collectPending() {
 }
 
 void SdlAudio::preloadInBackground(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes) {
-    if (!m_open) return;
+    if (!m_device) return;
     collectPending();
     std::vector<std::pair<uint32_t, const SoundRecipe*>> now, later;
     for (const auto& r : recipes) (r.second->duration > 2.0f ? later : now).push_back(r);
@@ -95,20 +142,20 @@ void SdlAudio::preloadInBackground(const std::vector<std::pair<uint32_t, const S
     if (!later.empty()) m_pending = std::async(std::launch::async, [later] { return synthesizeAll(later); });
 }
 
-void* SdlAudio::chunk(SoundRef clip) {
+const SdlAudio::Clip* SdlAudio::clip(SoundRef ref) {
     for (uint32_t id : m_pendingIds)
-        if (id == clip.id) {
+        if (id == ref.id) {
             collectPending();
             break;
         }
-    auto it = m_chunks.find(clip.id);
-    if (it != m_chunks.end()) return it->second;
-    const SoundRecipe* r = soundRecipe(world().assets(), clip);
+    auto it = m_clips.find(ref.id);
+    if (it != m_clips.end()) return it->second.get();
+    const SoundRecipe* r = soundRecipe(world().assets(), ref);
     if (!r) {
-        m_chunks[clip.id] = nullptr;
+        m_clips[ref.id] = nullptr;
         return nullptr;
     }
-    return load(clip.id, synthesize(*r, 44100));
+    return load(ref.id, synthesize(*r, kRate));
 }
 
 std::vector<std::pair<uint32_t, const SoundRecipe*>> SdlAudio::recipesOf(const World& world) {
@@ -123,73 +170,81 @@ std::vector<std::pair<uint32_t, const SoundRecipe*>> SdlAudio::recipesOf(const W
 
 SdlAudio::Pcm SdlAudio::synthesizeAll(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes) {
     Pcm out;
-    for (const auto& [id, r] : recipes) out.push_back({id, synthesize(*r, 44100)});
+    for (const auto& [id, r] : recipes) out.push_back({id, synthesize(*r, kRate)});
     return out;
 }
 
 void SdlAudio::preload(const Pcm& pcm) {
-    if (!m_open) return;
+    if (!m_device) return;
     for (const auto& [id, data] : pcm)
-        if (!m_chunks.count(id)) load(id, data);
+        if (!m_clips.count(id)) load(id, data);
 }
 
-void SdlAudio::playClipAtPoint(SoundRef clip, const glm::vec3&) {
-    if (!m_open) return;
-    auto* c = static_cast<Mix_Chunk*>(chunk(clip));
-    if (!c) return;
-    int ch = Mix_PlayChannel(-1, c, 0);
-    if (ch >= 0) Mix_Volume(ch, MIX_MAX_VOLUME); // one-shots at full volume; the listener volume is the master
+void SdlAudio::playClipAtPoint(SoundRef ref, const glm::vec3&) {
+    if (!m_device) return;
+    const Clip* c = clip(ref);
+    if (!c || c->pcm.samples.empty()) return;
+    DeviceLock lock(m_device);
+    // A free one-shot channel, or else the one playing longest: a new sound is never dropped.
+    Channel* pick = nullptr;
+    for (int i = kMusicChannels; i < kChannels; ++i) {
+        Channel& ch = m_channels[i];
+        if (!ch.clip) {
+            pick = &ch;
+            break;
+        }
+        if (!pick || ch.started < pick->started) pick = &ch;
+    }
+    *pick = Channel{c, 0, false, 256, ++m_playCount}; // one-shots at full volume; the listener volume is the master
 }
 
-int SdlAudio::startMusic(SoundRef clip, bool loop, float volume) {
-    if (!m_open) return 0;
-    auto* c = static_cast<Mix_Chunk*>(chunk(clip));
-    if (!c) return 0;
+int SdlAudio::startMusic(SoundRef ref, bool loop, float volume) {
+    if (!m_device) return 0;
+    const Clip* c = clip(ref);
+    if (!c || c->pcm.samples.empty()) return 0;
+    DeviceLock lock(m_device);
     int slot = 0;
     for (int i = 0; i < kMusicChannels; ++i)
-        if (m_voices[i].id == 0 || !Mix_Playing(m_voices[i].channel)) {
+        if (m_voices[i].id == 0 || !m_channels[i].clip) {
             slot = i;
             break;
         }
     Voice& v = m_voices[slot];
     v.channel = slot;
     v.id = m_nextVoice++;
-    Mix_Volume(v.channel, toMix(volume));
-    if (Mix_PlayChannel(v.channel, c, loop ? -1 : 0) < 0) {
-        v.id = 0;
-        return 0;
-    }
+    m_channels[slot] = Channel{c, 0, loop, toVolume(volume), ++m_playCount};
     return v.id;
 }
 
 void SdlAudio::stopMusic(int voice) {
-    if (!m_open || voice <= 0) return;
+    if (!m_device || voice <= 0) return;
+    DeviceLock lock(m_device);
     for (Voice& v : m_voices)
         if (v.id == voice) {
-            Mix_HaltChannel(v.channel);
+            m_channels[v.channel].clip = nullptr;
             v.id = 0;
         }
 }
 
 void SdlAudio::setMusicVolume(int voice, float volume) {
-    if (!m_open) return;
+    if (!m_device) return;
+    DeviceLock lock(m_device);
     for (Voice& v : m_voices)
-        if (v.id == voice) Mix_Volume(v.channel, toMix(volume));
+        if (v.id == voice) m_channels[v.channel].volume = toVolume(volume);
 }
 
 bool SdlAudio::isMusicPlaying(int voice) const {
-    if (!m_open || voice <= 0) return false;
+    if (!m_device || voice <= 0) return false;
+    DeviceLock lock(m_device);
     for (const Voice& v : m_voices)
-        if (v.id == voice) return Mix_Playing(v.channel) != 0;
+        if (v.id == voice) return m_channels[v.channel].clip != nullptr;
     return false;
 }
 
 void SdlAudio::applyListenerVolume(float volume) {
-    if (!m_open) return;
-    // Music voices are chunks on reserved channels, so the master volume reaches them too; the
-    // music stream's own volume is set as well in case anything plays through it.
-    Mix_MasterVolume(toMix(volume));
-    Mix_VolumeMusic(toMix(volume));
+    if (!m_device) return;
+    DeviceLock lock(m_device);
+    m_master = toVolume(volume);
 }
 
 } // namespace engine

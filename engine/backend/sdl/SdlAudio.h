@@ -1,9 +1,12 @@
-// SDL2_mixer audio: generated clips become in-memory WAV chunks; one-shots play at full volume on
-// any free channel (overlapping freely), music voices on reserved channels, and the listener
-// volume scales everything at once. Without an audio device the game runs muted.
+// SDL audio with our own small mixer: synthesized clips stay as 16-bit mono samples; one-shots play
+// at full volume on any free channel (overlapping freely, the oldest replaced when all are busy),
+// music voices on two reserved channels, and the listener volume scales everything at once. The
+// device's callback sums the channels; the main thread changes them under the device lock.
+// Without an audio device the game runs muted.
 #pragma once
 #include <string>
 #include <future>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -16,13 +19,13 @@ namespace engine {
 
 class SdlAudio : public Audio {
 public:
-    /// Opens the device (44100 Hz mono-as-stereo, chunk 1024, 24 channels) and registers itself as
+    /// Opens the device (44100 Hz stereo, 1024-frame buffers, 24 channels) and registers itself as
     /// the world's Audio service. A missing device is reported once; then every call is silent.
     explicit SdlAudio(World& world);
     ~SdlAudio() override;
 
     /// True when a device is open.
-    bool hasDevice() const { return m_open; }
+    bool hasDevice() const { return m_device != 0; }
 
     void playClipAtPoint(SoundRef clip, const glm::vec3& position) override;
     using Audio::playClipAtPoint;
@@ -37,7 +40,7 @@ public:
     static Pcm synthesizeAll(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes);
     /// The sound recipes of a world's assets (call on the main thread).
     static std::vector<std::pair<uint32_t, const SoundRecipe*>> recipesOf(const World& world);
-    /// Loads synthesized clips as chunks now, so no frame waits for synthesis later.
+    /// Keeps synthesized clips ready now, so no frame waits for synthesis later.
     void preload(const Pcm& pcm);
     /// Synthesizes the short clips now and the long ones (music) on a worker thread; a clip
     /// asked for before its worker is done waits for it. Recipes must outlive the service.
@@ -47,19 +50,41 @@ protected:
     void applyListenerVolume(float volume) override;
 
 private:
-    void* chunk(SoundRef clip); // Mix_Chunk*
-    void* load(uint32_t id, const SoundData& pcm);
+    struct Clip {
+        SoundData pcm;
+        uint32_t step = 1u << 16; // source samples per output frame, 16.16 fixed point
+    };
+    struct Channel {
+        const Clip* clip = nullptr; // null: free
+        uint64_t pos = 0;           // 16.16 fixed point
+        bool loop = false;
+        int volume = 256; // 0..256
+        uint64_t started = 0;
+    };
+    static constexpr int kChannels = 24;
+    static constexpr int kMusicChannels = 2;
     struct Voice {
         int id = 0;
         int channel = -1;
     };
-    static constexpr int kChannels = 24;
-    static constexpr int kMusicChannels = 2;
+
+    const Clip* clip(SoundRef ref);
+    const Clip* load(uint32_t id, const SoundData& pcm);
     void collectPending();
-    bool m_open = false;
+    static void callback(void* self, uint8_t* stream, int bytes);
+    void mix(int16_t* out, int frames);
+    static int toVolume(float v);
+
+    uint32_t m_device = 0; // 0: no device
+    int m_outRate = 44100;
     std::future<Pcm> m_pending;
     std::vector<uint32_t> m_pendingIds;
-    std::unordered_map<uint32_t, void*> m_chunks;
+    std::unordered_map<uint32_t, std::unique_ptr<Clip>> m_clips; // null entry: no such sound
+    // Owned by the audio thread while the device runs; the main thread holds the lock to change it.
+    Channel m_channels[kChannels];
+    int m_master = 256;
+    uint64_t m_playCount = 0;
+    std::vector<int32_t> m_accum; // the callback's mixing buffer, sized once when the device opens
     Voice m_voices[kMusicChannels];
     int m_nextVoice = 1;
 };

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include <GLES3/gl3.h>
-#include <SDL.h>
+#include "engine/backend/sdl/Gl.h"
+#include "engine/backend/sdl/SdlApi.h"
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -45,6 +45,7 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::open(const WindowConfig& config, std::string& error) {
+    if (!sdl::load(error)) return false;
     // Hints that must be in place before the window exists.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // one input path: a tap never also acts as a click
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -82,6 +83,7 @@ bool SdlWindow::open(const WindowConfig& config, std::string& error) {
     m_window = w;
     m_context = ctx;
     SDL_GL_MakeCurrent(w, ctx);
+    if (!gl::load(error)) return false; // the destructor closes the window and context
     if (config.vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
     m_freq = SDL_GetPerformanceFrequency();
     return true;
@@ -185,6 +187,8 @@ void SdlWindow::sleep(double s) {
 }
 
 std::string SdlWindow::prefPath() {
+    std::string error;
+    if (!sdl::load(error)) return {};
     char* p = SDL_GetPrefPath("", "lanerunner");
     if (!p) return {};
     std::string out = p;
@@ -192,7 +196,10 @@ std::string SdlWindow::prefPath() {
     return out;
 }
 
-bool SdlWindow::openUrl(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
+bool SdlWindow::openUrl(const std::string& url) {
+    std::string error;
+    return sdl::load(error) && SDL_OpenURL(url.c_str()) == 0;
+}
 
 std::string SdlWindow::driverName() const {
     const char* d = SDL_GetCurrentVideoDriver();
