@@ -72,14 +72,26 @@ const char* kindName(AssetKind k) {
 json parseJsonText(const std::string& text, const std::string& displayName) {
     if (text.size() > kMaxFileBytes)
         throw ContentError(displayName + ": error: file is larger than " + std::to_string(kMaxFileBytes) + " bytes");
-    // Cap nesting while parsing: deep input parses fine but would overflow the stack later.
-    auto cb = [&](int depth, json::parse_event_t, json&) -> bool {
-        if (depth > kMaxDepth)
-            throw ContentError(displayName + ": error: nesting deeper than " + std::to_string(kMaxDepth) + " levels");
-        return true;
-    };
+    // Cap nesting before parsing: deep input parses fine but would overflow the stack later. A
+    // bracket count outside strings is cheap, and unbalanced text is left for the parser to report.
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth)
+                throw ContentError(displayName + ": error: nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
     try {
-        return json::parse(text, cb, true, false);
+        return json::parse(text, nullptr, true, false);
     } catch (const json::parse_error& e) {
         std::string what = e.what();
         auto p = what.find("parse error");
