@@ -6,7 +6,10 @@
 namespace engine {
 
 AnimationSystem::AnimationSystem(World& world) : m_world(world) {
-    m_players.reserve(16);
+    // The free list never holds more slots than there are, so with as much room as the slot list
+    // a player leaving never allocates (see addPlayer, which keeps that true as the list grows).
+    m_players.reserve(256);
+    m_free.reserve(m_players.capacity());
     world.addSystem(this);
     world.setService<AnimationSystem>(this);
     std::vector<ClipPlayer*> running;
@@ -32,6 +35,7 @@ void AnimationSystem::addPlayer(ClipPlayer& p) {
     } else {
         slot = int32_t(m_players.size());
         m_players.push_back(&p);
+        if (m_free.capacity() < m_players.capacity()) m_free.reserve(m_players.capacity());
     }
     p.m_systemSlot = slot;
 }

@@ -7,7 +7,8 @@
 
 namespace engine {
 
-class Canvas : public Component {
+// final: GuiSystem finds widget components by their exact component type.
+class Canvas final : public Component {
 public:
     /// Resolution the widgets are authored for, in pixels.
     glm::vec2 referenceResolution{2048, 1536};

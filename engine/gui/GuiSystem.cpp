@@ -3,6 +3,7 @@
 #include "engine/gui/GuiSystem.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "engine/core/Entity.h"
 #include "engine/gui/Canvas.h"
@@ -30,11 +31,54 @@ PointerState pointerFromInput(World& world) {
     return s;
 }
 
+// The widget kinds are final classes, so a component is one exactly when its ComponentType is
+// that class's (what dynamic_cast would say, at the cost of a pointer compare). A subclass of a
+// widget kind would be missed here: the static_assert keeps anyone from adding one unnoticed.
+template <class T> const ComponentType* widgetType() {
+    static_assert(std::is_final_v<T>, "the GUI finds widget components by their exact type");
+    return &componentTypeOf<T>();
+}
+
+/// First running (enabled, active, live) component of kind T on the entity, or null.
 template <class T> T* runningComponent(const Entity& e) {
+    const ComponentType* type = widgetType<T>();
     for (Component* c : e.components())
-        if (auto* t = dynamic_cast<T*>(c))
-            if (t->isRunning()) return t;
+        if (&c->type() == type && c->isRunning()) return static_cast<T*>(c);
     return nullptr;
+}
+
+/// The first running component of each widget kind on an entity, in one pass over its
+/// components: the same ones runningComponent<T> finds kind by kind.
+struct WidgetParts {
+    UIRect* rect = nullptr;
+    UIImage* image = nullptr;
+    UIButton* button = nullptr;
+    UISlider* slider = nullptr;
+    UIText* text = nullptr;
+};
+
+WidgetParts runningParts(const Entity& e) {
+    struct Types {
+        const ComponentType *rect, *image, *button, *slider, *text;
+    };
+    static const Types k{widgetType<UIRect>(), widgetType<UIImage>(), widgetType<UIButton>(),
+                         widgetType<UISlider>(), widgetType<UIText>()};
+    WidgetParts w;
+    for (Component* c : e.components()) {
+        const ComponentType* t = &c->type();
+        if (t == k.rect) {
+            if (!w.rect && c->isRunning()) w.rect = static_cast<UIRect*>(c);
+        } else if (t == k.image) {
+            if (!w.image && c->isRunning()) w.image = static_cast<UIImage*>(c);
+        } else if (t == k.button) {
+            if (!w.button && c->isRunning()) w.button = static_cast<UIButton*>(c);
+        } else if (t == k.slider) {
+            if (!w.slider && c->isRunning()) w.slider = static_cast<UISlider*>(c);
+        } else if (t == k.text) {
+            if (!w.text && c->isRunning()) w.text = static_cast<UIText*>(c);
+        }
+    }
+    return w;
 }
 
 bool containsUp(const Rect& r, glm::vec2 p) {
@@ -53,13 +97,15 @@ bool hasCanvasAncestor(const Entity& e) {
 // What an entity does with a tap on its rectangle.
 enum class TapRole { None, Bubble, Take };
 
-TapRole tapRole(const Entity& e) {
-    if (runningComponent<UIButton>(e) || runningComponent<UISlider>(e)) return TapRole::Take;
-    if (UIImage* img = runningComponent<UIImage>(e); img && img->raycastTarget) return TapRole::Take;
+TapRole tapRole(const WidgetParts& w) {
+    if (w.button || w.slider) return TapRole::Take;
+    if (w.image && w.image->raycastTarget) return TapRole::Take;
     // Text passes the tap to the button it labels.
-    if (UIText* t = runningComponent<UIText>(e); t && t->raycastTarget) return TapRole::Bubble;
+    if (w.text && w.text->raycastTarget) return TapRole::Bubble;
     return TapRole::None;
 }
+
+TapRole tapRole(const Entity& e) { return tapRole(runningParts(e)); }
 
 } // namespace
 
@@ -126,14 +172,15 @@ void GuiSystem::layoutCanvases() {
     for (Canvas* canvas : m_canvases) {
         float scale = canvas->scaleFor(w, h);
         struct Walker {
-            std::vector<Entity*>& out;
+            std::vector<Widget>& out;
             float scale;
             void walk(Entity& e, const Rect& parent) {
                 Rect mine = parent;
-                if (UIRect* r = runningComponent<UIRect>(e)) {
+                WidgetParts w = runningParts(e);
+                if (UIRect* r = w.rect) {
                     r->layout(parent, scale);
                     mine = r->screenRect();
-                    out.push_back(&e);
+                    out.push_back(Widget{&e, r, w.image, w.button, w.slider, w.text});
                 }
                 for (Entity* child : e.children())
                     if (child->activeInHierarchy() && child->isLive()) walk(*child, mine);
@@ -142,13 +189,13 @@ void GuiSystem::layoutCanvases() {
         Entity& root = canvas->entity();
         for (Entity* child : root.children())
             if (child->activeInHierarchy() && child->isLive()) walker.walk(*child, screen);
-        m_hitOrder.push_back(nullptr); // canvas boundary
+        m_hitOrder.push_back(Widget{}); // canvas boundary
     }
 }
 
 Entity* GuiSystem::topmostTapTaker(glm::vec2 point) {
     for (size_t i = m_hitOrder.size(); i-- > 0;) {
-        Entity* e = m_hitOrder[i];
+        Entity* e = m_hitOrder[i].entity;
         if (!e) continue;
         UIRect* r = runningComponent<UIRect>(*e);
         if (!r || !containsUp(r->screenRect(), point)) continue;
@@ -212,7 +259,7 @@ bool GuiSystem::findClickTarget(std::string_view name, glm::vec2& centre) {
     // Buttons first (topmost first), then any laid-out widget of that name.
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = m_hitOrder.size(); i-- > 0;) {
-            Entity* e = m_hitOrder[i];
+            Entity* e = m_hitOrder[i].entity;
             if (!e || e->name() != name) continue;
             if (pass == 0 && !runningComponent<UIButton>(*e)) continue;
             centre = centreOf(runningComponent<UIRect>(*e)->screenRect());
@@ -277,21 +324,23 @@ void GuiSystem::drawElements() {
     // Retained widgets, canvas by canvas, in pre-order.
     size_t ci = 0;
     float scale = m_canvases.empty() ? 1.0f : m_canvases[0]->scaleFor(w, h);
-    for (Entity* e : m_hitOrder) {
-        if (!e) {
+    // The components were found by the layout just before (Phase::Gui runs layoutCanvases and
+    // then this, with no game code in between), so they are the running ones of this moment.
+    for (const Widget& wd : m_hitOrder) {
+        if (!wd.entity) {
             ++ci;
             if (ci < m_canvases.size()) scale = m_canvases[ci]->scaleFor(w, h);
             continue;
         }
-        Rect r = toTopLeft(runningComponent<UIRect>(*e)->screenRect(), h);
+        Rect r = toTopLeft(wd.rect->screenRect(), h);
         DrawCommand cmd;
         cmd.clip = screen;
         cmd.rect = r;
-        if (UIImage* img = runningComponent<UIImage>(*e)) {
+        if (UIImage* img = wd.image) {
             cmd.kind = DrawKind::Texture;
             cmd.texture = img->texture;
             cmd.color = img->color;
-            if (UIButton* b = runningComponent<UIButton>(*e); b && b->isPressed()) {
+            if (UIButton* b = wd.button; b && b->isPressed()) {
                 cmd.color.r *= b->pressedColor.r;
                 cmd.color.g *= b->pressedColor.g;
                 cmd.color.b *= b->pressedColor.b;
@@ -299,7 +348,7 @@ void GuiSystem::drawElements() {
             }
             if (cmd.color.a > 0 && !isEmpty(cmd.visible())) m_elements.add(cmd);
         }
-        if (UISlider* sl = runningComponent<UISlider>(*e)) {
+        if (UISlider* sl = wd.slider) {
             cmd.kind = DrawKind::Texture;
             cmd.texture = TextureRef{};
             cmd.color = sl->backgroundColor;
@@ -309,7 +358,7 @@ void GuiSystem::drawElements() {
             cmd.color = sl->fillColor;
             if (cmd.rect.width > 0) m_elements.add(cmd);
         }
-        if (UIText* t = runningComponent<UIText>(*e); t && !t->text.empty()) {
+        if (UIText* t = wd.text; t && !t->text.empty()) {
             cmd.kind = DrawKind::Label;
             cmd.rect = r;
             cmd.texture = TextureRef{};

@@ -19,7 +19,10 @@ class Canvas;
 class ScreenTexture;
 class ScreenText;
 class UIButton;
+class UIImage;
+class UIRect;
 class UISlider;
+class UIText;
 
 /// Primary pointer state for one frame, bottom-left origin.
 struct PointerState {
@@ -85,8 +88,19 @@ private:
     };
     std::vector<Item> m_items;
     std::vector<Canvas*> m_canvases;
-    // Laid-out widgets of every canvas in draw order; null marks the end of a canvas.
-    std::vector<Entity*> m_hitOrder;
+    /// A laid-out widget entity and its first running component of each widget kind, as found
+    /// by the layout. The components are only for drawElements, which runs right after a layout
+    /// with nothing in between; hit tests and clicks look them up again when they run.
+    struct Widget {
+        Entity* entity; ///< null marks the end of a canvas
+        UIRect* rect;
+        UIImage* image;
+        UIButton* button;
+        UISlider* slider;
+        UIText* text;
+    };
+    // Laid-out widgets of every canvas in draw order.
+    std::vector<Widget> m_hitOrder;
 };
 
 } // namespace engine

@@ -29,7 +29,8 @@ struct UIBinding {
     const Operation* resolvedOperation = nullptr;
 };
 
-class UIButton : public Component {
+// final: GuiSystem finds widget components by their exact component type.
+class UIButton final : public Component {
 public:
     /// Operations called on a click.
     std::vector<UIBinding> onClick;

@@ -4,7 +4,8 @@
 
 namespace engine {
 
-class UIImage : public Component {
+// final: GuiSystem finds widget components by their exact component type.
+class UIImage final : public Component {
 public:
     /// Colour (multiplies the texture when there is one).
     Color color{1, 1, 1, 1};

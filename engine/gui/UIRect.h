@@ -7,7 +7,8 @@
 
 namespace engine {
 
-class UIRect : public Component {
+// final: GuiSystem finds widget components by their exact component type.
+class UIRect final : public Component {
 public:
     /// Lower-left anchor as a fraction of the parent rectangle.
     glm::vec2 anchorMin{0.5f, 0.5f};

@@ -4,7 +4,8 @@
 
 namespace engine {
 
-class UISlider : public Component {
+// final: GuiSystem finds widget components by their exact component type.
+class UISlider final : public Component {
 public:
     /// Current value; kept within minValue..maxValue by setValue and at each layout.
     float value = 0;

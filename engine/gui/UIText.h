@@ -7,7 +7,8 @@
 
 namespace engine {
 
-class UIText : public Component {
+// final: GuiSystem finds widget components by their exact component type.
+class UIText final : public Component {
 public:
     /// Text shown.
     std::string text;

@@ -255,6 +255,93 @@ TEST_F(RetainedUiTest, ClonedButtonCallsTheCopiedTarget) {
     EXPECT_EQ(copy->getComponent<UiTestPanel>()->resumed, 1);
 }
 
+// Adds a UIText to a widget from its onGui hook, as late in a frame as game code runs.
+class LateLabel : public engine::Component {
+public:
+    engine::Entity* widget = nullptr;
+    void onGui() override {
+        if (!widget) return;
+        widget->addComponent<engine::UIText>()->text = "late";
+        widget = nullptr;
+    }
+};
+
+// The draw pass uses the widget components the layout of the same frame found: a widget's parts
+// added, enabled or disabled between frames (or by onGui in the frame) are drawn as they are then.
+TEST_F(RetainedUiTest, DrawListFollowsWidgetPartsChangedBetweenFrames) {
+    engine::Entity* e = widget("Panel", nullptr, {0, 0}, {200, 100});
+    auto* red = e->addComponent<engine::UIImage>();
+    red->color = {1, 0, 0, 1};
+    const engine::DrawList& list = system.elementList();
+    auto kinds = [&] {
+        std::string k;
+        for (const engine::DrawCommand& c : list.commands())
+            k += c.kind == engine::DrawKind::Label ? "L:" + std::string(list.text(c)) + " " : std::string("T ");
+        return k;
+    };
+    frame();
+    EXPECT_EQ(kinds(), "T ");
+
+    // A text added to the widget: drawn after its image.
+    auto* text = e->addComponent<engine::UIText>();
+    text->text = "Hi";
+    frame();
+    EXPECT_EQ(kinds(), "T L:Hi ");
+
+    // The image disabled: only the text.
+    red->setEnabled(false);
+    frame();
+    EXPECT_EQ(kinds(), "L:Hi ");
+
+    // A second image while the first is off is the one drawn; the first, back on, wins again.
+    auto* blue = e->addComponent<engine::UIImage>();
+    blue->color = {0, 0, 1, 1};
+    frame();
+    ASSERT_EQ(kinds(), "T L:Hi ");
+    EXPECT_EQ(list.commands()[0].color.b, 1);
+    red->setEnabled(true);
+    frame();
+    ASSERT_EQ(kinds(), "T L:Hi ");
+    EXPECT_EQ(list.commands()[0].color.r, 1);
+
+    // A pressed tint follows a button added later.
+    auto* b = e->addComponent<engine::UIButton>();
+    input.mouseButton(0, true, {512, 384});
+    frame();
+    ASSERT_TRUE(b->isPressed());
+    EXPECT_FLOAT_EQ(list.commands()[0].color.r, b->pressedColor.r);
+    input.mouseButton(0, false, {512, 384});
+    frame();
+    frame();
+
+    // The text disabled, then a slider added: image, then the slider's bar and fill.
+    text->setEnabled(false);
+    frame();
+    EXPECT_EQ(kinds(), "T ");
+    auto* s = e->addComponent<engine::UISlider>();
+    s->value = 0.5f;
+    frame();
+    EXPECT_EQ(kinds(), "T T T ");
+
+    // Without a running UIRect the entity is no widget; inactive, nothing of it is drawn.
+    e->getComponent<engine::UIRect>()->setEnabled(false);
+    frame();
+    EXPECT_EQ(kinds(), "");
+    e->getComponent<engine::UIRect>()->setEnabled(true);
+    e->setActive(false);
+    frame();
+    EXPECT_EQ(kinds(), "");
+    e->setActive(true);
+    s->setEnabled(false);
+    frame();
+    EXPECT_EQ(kinds(), "T ");
+
+    // A text added by an onGui hook in the frame is drawn in that same frame.
+    world.createEntity("Late")->addComponent<LateLabel>()->widget = e;
+    frame();
+    EXPECT_EQ(kinds(), "T L:late ");
+}
+
 TEST_F(RetainedUiTest, SliderKeepsItsRangeAndDrawsItsFill) {
     engine::Entity* e = widget("Timer", nullptr, {0, 0}, {400, 40});
     auto* s = e->addComponent<engine::UISlider>();
