@@ -17,6 +17,7 @@
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextureData.h"
+#include "engine/render/TextureUse.h"
 #include "engine/services/SimulatedAds.h"
 
 namespace app {
@@ -35,35 +36,30 @@ bool overlayHolds(engine::SimulatedAds* ads, const engine::Input& input, int wid
     return true;
 }
 
+/// Generates the pixels of the scene's textures not yet made or uploaded, on a few threads at once
+/// (an icon takes a few milliseconds). Each texture is made by one thread only.
+void generateTextures(const engine::World& w) {
+    std::vector<const engine::TextureData*> todo = engine::texturesToGenerate(w);
+    constexpr size_t kWorkers = 4;
+    std::vector<std::future<void>> jobs;
+    for (size_t k = 1; k < kWorkers && k < todo.size(); ++k)
+        jobs.push_back(std::async(std::launch::async, [&todo, k] {
+            for (size_t i = k; i < todo.size(); i += kWorkers) todo[i]->pixels();
+        }));
+    for (size_t i = 0; i < todo.size(); i += kWorkers) todo[i]->pixels();
+    for (auto& j : jobs) j.get();
+}
+
 } // namespace
 
 int runWindowed(AppContext& ctx, const Options& opts) {
     engine::World& w = *ctx.world;
-    // Start-up work that needs neither the window nor the world runs on worker threads while
-    // SDL and the GL context come up: the font's glyph fields and texture pixels. Each worker
-    // only reads immutable asset data collected here, and is joined before use.
+    // The font's glyph fields are rasterized on a worker thread while SDL and the GL context
+    // come up; the worker only reads the font file (the future waits for it on every way out).
     std::string fontPath;
     float fontSize = 48;
     engine::GlRenderer::fontOf(w, fontPath, fontSize);
     auto fontJob = std::async(std::launch::async, [fontPath, fontSize] { return engine::FontAtlas::rasterize(fontPath, fontSize); });
-    std::vector<const engine::TextureData*> textures;
-    for (uint32_t id : w.assets().all(engine::AssetKind::Texture))
-        if (const auto* t = w.assets().data<engine::TextureData>(id)) textures.push_back(t);
-    std::vector<std::future<void>> textureJobs;
-    constexpr size_t kWorkers = 3;
-    for (size_t k = 0; k < kWorkers; ++k)
-        textureJobs.push_back(std::async(std::launch::async, [&textures, k] {
-            for (size_t i = k; i < textures.size(); i += kWorkers) textures[i]->pixels();
-        }));
-    auto joinAll = [&] {
-        for (auto& j : textureJobs)
-            if (j.valid()) j.get();
-        if (fontJob.valid()) fontJob.wait();
-    };
-    struct Joiner {
-        std::function<void()> f;
-        ~Joiner() { f(); }
-    } joiner{joinAll}; // never leave with a worker still reading
 
     engine::SdlWindow window;
     engine::WindowConfig config;
@@ -97,7 +93,6 @@ int runWindowed(AppContext& ctx, const Options& opts) {
     engine::World* wp = &w;
     ctx.platform->setBeforeOpenLink([wp] { pauseRunningLevel(*wp); });
 
-    joinAll();
     renderer.setFont(fontJob.get());
 
     glm::ivec2 size = window.drawableSize();
@@ -107,6 +102,10 @@ int runWindowed(AppContext& ctx, const Options& opts) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    // Texture pixels are made for what the scene can show, when it arrives (spread over worker
+    // threads), and freed once uploaded: the driver's copy is the only one kept.
+    std::string preparedScene = w.sceneName();
+    generateTextures(w);
 
     engine::InputScript script;
     if (!opts.inputFile.empty()) {
@@ -168,6 +167,10 @@ int runWindowed(AppContext& ctx, const Options& opts) {
             if (ctx.input.getKeyDown(engine::Key::Escape)) pauseRunningLevel(w);
             w.step(dt);
             ctx.trace.writeFrame(w);
+            if (w.sceneName() != preparedScene) {
+                preparedScene = w.sceneName();
+                generateTextures(w);
+            }
         }
 
         double renderStart = window.seconds();

@@ -20,7 +20,8 @@ struct TextureData {
     /// Fills width * height * 4 bytes, rows from the top (v = 0), colour premultiplied by alpha.
     std::function<void(uint8_t* rgba)> generate;
 
-    /// The pixels, generated on the first call (not thread-safe; render thread only).
+    /// The pixels, generated on the first call (not thread-safe: one thread per texture at a
+    /// time; the render thread once the window runs).
     const std::vector<uint8_t>& pixels() const {
         if (m_pixels.empty()) {
             m_pixels.assign(size_t(width) * size_t(height) * 4, 255);
@@ -29,8 +30,17 @@ struct TextureData {
         return m_pixels;
     }
 
+    /// The renderer holds its own copy now: the pixels are freed (pixels() would make them again).
+    void markUploaded() const {
+        m_uploaded = true;
+        std::vector<uint8_t>().swap(m_pixels);
+    }
+    /// Neither generated nor uploaded yet.
+    bool needsPixels() const { return !m_uploaded && m_pixels.empty(); }
+
 private:
     mutable std::vector<uint8_t> m_pixels;
+    mutable bool m_uploaded = false;
 };
 
 } // namespace engine

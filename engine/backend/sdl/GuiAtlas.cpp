@@ -118,6 +118,7 @@ AtlasRegion GuiAtlas::texture(const World& world, TextureRef ref) {
         if (const TextureData* t = a.data<TextureData>(ref.id)) {
             r = addImage(t->width, t->height, t->pixels().data());
             r.slice = t->sliceBorder;
+            t->markUploaded(); // the atlas page holds it from now on
         }
     m_byTexture.emplace(ref.id, r);
     return r;

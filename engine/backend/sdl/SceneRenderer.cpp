@@ -221,7 +221,7 @@ uint32_t SceneRenderer::texture(const World& world, uint32_t id) {
     if (d->filter) {
         // Mip levels by a 2 x 2 box filter on the CPU (the pixels are premultiplied, so plain
         // averaging is right): cheaper than glGenerateMipmap on a software rasteriser.
-        std::vector<uint8_t> prev(d->pixels()), next;
+        std::vector<uint8_t> prev(d->pixels().begin(), d->pixels().end()), next;
         int w = d->width, h = d->height, level = 0;
         while (w > 1 || h > 1) {
             int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
@@ -246,6 +246,7 @@ uint32_t SceneRenderer::texture(const World& world, uint32_t id) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
+    d->markUploaded(); // the driver keeps the texture; no second copy of the pixels
     g.source = d;
     return g.tex;
 }
