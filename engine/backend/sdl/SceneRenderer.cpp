@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/backend/sdl/ChangedRuns.h"
 #include "engine/backend/sdl/Gl.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -307,17 +308,14 @@ void SceneRenderer::upload(Batch& b, RenderStats& stats) {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.capacity * sizeof(Instance)), nullptr, GL_DYNAMIC_DRAW);
         b.uploaded.clear();
     }
-    // Send only the span of instances that differ from what the buffer holds.
-    size_t same = std::min(n, b.uploaded.size());
-    size_t first = 0;
-    while (first < same && b.current[first] == b.uploaded[first]) ++first;
-    if (first < n) {
-        size_t last = n;
-        if (n <= b.uploaded.size())
-            while (last > first && b.current[last - 1] == b.uploaded[last - 1]) --last;
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(Instance)), GLsizeiptr((last - first) * sizeof(Instance)),
-                        b.current.data() + first);
-        stats.instanceBytesUploaded += int64_t((last - first) * sizeof(Instance));
+    // Send only the runs of instances that differ from what the buffer holds.
+    ElementRun runs[kMaxRuns];
+    size_t runCount = changedRuns(b.current, b.uploaded, runs);
+    for (size_t r = 0; r < runCount; ++r) {
+        size_t from = runs[r].from, to = runs[r].to;
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(from * sizeof(Instance)), GLsizeiptr((to - from) * sizeof(Instance)),
+                        b.current.data() + from);
+        stats.instanceBytesUploaded += int64_t((to - from) * sizeof(Instance));
     }
     b.uploaded.assign(b.current.begin(), b.current.end());
 }
