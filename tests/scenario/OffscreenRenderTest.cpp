@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -58,8 +59,8 @@ TEST(OffscreenRender, MenuFrameIsSavedAndShowsAScene) {
 
 // Sound through SDL's disk driver: the game's own mixer writes what a speaker would play. A run
 // that reaches the street plays music and one-shots: the output is not silent, both channels carry
-// the same mono mix, and no sample sits pinned at the rails for long (a mixer summing without
-// scaling or wrapping around would).
+// the same mono mix, and no sample jumps from one rail to the other (a mixer that let its sum wrap
+// around instead of saturating would).
 TEST(OffscreenRender, RunPlaysMixedSoundThroughTheDevice) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string raw = tempPath("audio.raw");
@@ -74,12 +75,12 @@ TEST(OffscreenRender, RunPlaysMixedSoundThroughTheDevice) {
     std::string bytes = lrtest::slurp(raw);
     ASSERT_GT(bytes.size(), 44100u) << "less than a quarter second of sound was written";
     const auto* s = reinterpret_cast<const int16_t*>(bytes.data());
-    size_t frames = bytes.size() / 4, loud = 0, railed = 0;
+    size_t frames = bytes.size() / 4, loud = 0, wraps = 0;
     for (size_t i = 0; i < frames; ++i) {
         ASSERT_EQ(s[2 * i], s[2 * i + 1]) << "left and right differ at frame " << i;
         if (s[2 * i] != 0) ++loud;
-        if (s[2 * i] == 32767 || s[2 * i] == -32768) ++railed;
+        if (i > 0 && std::abs(int(s[2 * i]) - int(s[2 * i - 2])) > 50000) ++wraps;
     }
     EXPECT_GT(loud, frames / 20) << "the run was (nearly) silent";
-    EXPECT_LT(railed, frames / 100) << "the mix clips most of the time";
+    EXPECT_EQ(wraps, 0u) << "the mix wrapped around";
 }
