@@ -46,10 +46,11 @@ GuiAtlas::~GuiAtlas() {
 int GuiAtlas::newPage(int size, bool dedicated) {
     Page p;
     p.size = size;
+    p.rows = dedicated ? size : std::min(size, kFirstRows);
     p.dedicated = dedicated;
     glGenTextures(1, &p.tex);
     glBindTexture(GL_TEXTURE_2D, p.tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, p.rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -58,18 +59,51 @@ int GuiAtlas::newPage(int size, bool dedicated) {
     return int(m_pages.size()) - 1;
 }
 
+void GuiAtlas::grow(Page& p, int rows) {
+    // In steps of kGrowRows: a page ends up only a little taller than what it holds, and grows a
+    // handful of times in a session (each a copy on the GPU of at most a few megabytes).
+    int newRows = std::min(p.size, (rows + kGrowRows - 1) / kGrowRows * kGrowRows);
+    if (newRows <= p.rows) return;
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.size, newRows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Copy the old rows on the GPU: the old texture is read through a framebuffer of its own;
+    // the framebuffer being drawn into is left as it was.
+    GLint readFb = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFb);
+    GLuint fb = 0;
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.tex, 0);
+    if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, p.size, p.rows);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFb));
+    glDeleteFramebuffers(1, &fb);
+    glDeleteTextures(1, &p.tex);
+    p.tex = tex;
+    p.rows = newRows;
+}
+
 bool GuiAtlas::place(Page& p, int w, int h, int& x, int& y) {
     if (p.dedicated) return false;
-    if (p.cursorX + w > p.size) { // next shelf
-        p.shelfY += p.shelfH;
-        p.shelfH = 0;
-        p.cursorX = 0;
+    int shelfY = p.shelfY, shelfH = p.shelfH, cursorX = p.cursorX;
+    if (cursorX + w > p.size) { // next shelf
+        shelfY += shelfH;
+        shelfH = 0;
+        cursorX = 0;
     }
-    if (p.shelfY + h > p.size || w > p.size) return false;
-    x = p.cursorX;
-    y = p.shelfY;
-    p.cursorX += w;
-    p.shelfH = std::max(p.shelfH, h);
+    if (shelfY + h > p.size || w > p.size) return false;
+    if (shelfY + h > p.rows) grow(p, shelfY + h);
+    p.shelfY = shelfY;
+    p.shelfH = std::max(shelfH, h);
+    x = cursorX;
+    y = shelfY;
+    p.cursorX = cursorX + w;
     return true;
 }
 
@@ -126,7 +160,7 @@ AtlasRegion GuiAtlas::texture(const World& world, TextureRef ref) {
 
 int64_t GuiAtlas::bytes() const {
     int64_t b = 0;
-    for (const Page& p : m_pages) b += int64_t(p.size) * p.size * 4;
+    for (const Page& p : m_pages) b += int64_t(p.size) * p.rows * 4;
     return b;
 }
 

@@ -16,11 +16,12 @@ layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aMode;
 uniform vec2 uScreen;
+uniform float uVScale; // atlas page: region v to texture v
 out vec2 vUV;
 out vec4 vColor;
 out float vMode;
 void main() {
-    vUV = aUV;
+    vUV = vec2(aUV.x, aUV.y * uVScale);
     vColor = aColor;
     vMode = aMode;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
@@ -72,6 +73,7 @@ bool GuiBatch::init(std::string& error) {
     if (!m_shader.build(kVs, kFs, error)) return false;
     m_uScreen = m_shader.uniform("uScreen");
     m_uTex = m_shader.uniform("uTex");
+    m_uVScale = m_shader.uniform("uVScale");
     glGenVertexArrays(1, &m_vao);
     glGenBuffers(1, &m_vbo);
     glGenBuffers(1, &m_ibo);
@@ -152,6 +154,7 @@ int GuiBatch::draw(const GuiAtlas& atlas) {
     int calls = 0;
     for (const Run& r : m_runs) {
         glBindTexture(GL_TEXTURE_2D, atlas.pageTexture(r.page));
+        glUniform1f(m_uVScale, atlas.pageVScale(r.page));
         glDrawElements(GL_TRIANGLES, GLsizei(r.quads * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(size_t(r.firstQuad) * 6 * sizeof(uint32_t)));
         ++calls;

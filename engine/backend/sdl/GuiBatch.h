@@ -50,7 +50,7 @@ private:
         uint32_t firstQuad, quads;
     };
     GlShader m_shader;
-    int m_uScreen = -1, m_uTex = -1;
+    int m_uScreen = -1, m_uTex = -1, m_uVScale = -1;
     uint32_t m_vao = 0, m_vbo = 0, m_ibo = 0;
     size_t m_vboCapacity = 0;
     uint32_t m_maxQuads = 0;

@@ -115,9 +115,9 @@ void SdlAudio::mix(int16_t* out, int frames) {
     }
 }
 
-const SdlAudio::Clip* SdlAudio::load(uint32_t id, const SoundData& pcm) {
+const SdlAudio::Clip* SdlAudio::load(uint32_t id, SoundData&& pcm) {
     auto c = std::make_unique<Clip>();
-    c->pcm = pcm;
+    c->pcm = std::move(pcm); // the samples move in: no second copy of a long track
     int rate = pcm.sampleRate > 0 ? pcm.sampleRate : kRate;
     c->step = uint32_t(std::max<uint64_t>(1, (uint64_t(rate) << 16) / uint64_t(m_outRate)));
     const Clip* raw = c.get();
@@ -129,7 +129,7 @@ void SdlAudio::collectPending() {
     if (!m_pending.valid()) return;
     Pcm pcm = m_pending.get();
     m_pendingIds.clear();
-    preload(pcm);
+    preload(std::move(pcm));
 }
 
 void SdlAudio::preloadInBackground(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes) {
@@ -174,10 +174,10 @@ SdlAudio::Pcm SdlAudio::synthesizeAll(const std::vector<std::pair<uint32_t, cons
     return out;
 }
 
-void SdlAudio::preload(const Pcm& pcm) {
+void SdlAudio::preload(Pcm&& pcm) {
     if (!m_device) return;
-    for (const auto& [id, data] : pcm)
-        if (!m_clips.count(id)) load(id, data);
+    for (auto& [id, data] : pcm)
+        if (!m_clips.count(id)) load(id, std::move(data));
 }
 
 void SdlAudio::playClipAtPoint(SoundRef ref, const glm::vec3&) {

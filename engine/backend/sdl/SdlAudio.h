@@ -41,7 +41,7 @@ public:
     /// The sound recipes of a world's assets (call on the main thread).
     static std::vector<std::pair<uint32_t, const SoundRecipe*>> recipesOf(const World& world);
     /// Keeps synthesized clips ready now, so no frame waits for synthesis later.
-    void preload(const Pcm& pcm);
+    void preload(Pcm&& pcm);
     /// Synthesizes the short clips now and the long ones (music) on a worker thread; a clip
     /// asked for before its worker is done waits for it. Recipes must outlive the service.
     void preloadInBackground(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes);
@@ -69,7 +69,7 @@ private:
     };
 
     const Clip* clip(SoundRef ref);
-    const Clip* load(uint32_t id, const SoundData& pcm);
+    const Clip* load(uint32_t id, SoundData&& pcm);
     void collectPending();
     static void callback(void* self, uint8_t* stream, int bytes);
     void mix(int16_t* out, int frames);
