@@ -83,6 +83,30 @@ public:
     virtual void endRecord() = 0;
 };
 
+/// A visitor that walks every field, list and record and changes nothing: a search or a rewrite
+/// of one kind of field overrides just that.
+class WalkingVisitor : public FieldVisitor {
+public:
+    void visit(const char*, bool&) override {}
+    void visit(const char*, int32_t&) override {}
+    void visit(const char*, float&) override {}
+    void visit(const char*, std::string&) override {}
+    void visit(const char*, glm::vec2&) override {}
+    void visit(const char*, glm::vec3&) override {}
+    void visit(const char*, glm::vec4&) override {}
+    void visit(const char*, Rect&) override {}
+    void visit(const char*, Color&) override {}
+    void visitEnum(const char*, int32_t&, const EnumInfo&) override {}
+    void visitRef(const char*, RefBase&, const RefTarget&) override {}
+    void visitAsset(const char*, AssetRef&, AssetKind) override {}
+    bool beginList(const char*, size_t&) override { return true; }
+    void beginElement(size_t) override {}
+    void endElement() override {}
+    void endList() override {}
+    bool beginRecord(const char*) override { return true; }
+    void endRecord() override {}
+};
+
 namespace detail {
 template <class T> bool acceptsType(const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }
 template <class T> const ComponentType* componentTypeIfComponent();

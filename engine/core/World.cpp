@@ -258,32 +258,15 @@ size_t World::liveEntityCount() const {
 
 namespace {
 // Rewrites handles that point inside the copied tree so they point at the copy.
-class RemapVisitor final : public FieldVisitor {
+class RemapVisitor final : public WalkingVisitor {
 public:
     explicit RemapVisitor(const std::unordered_map<const Object*, Object*>& map) : m_map(map) {}
-    void visit(const char*, bool&) override {}
-    void visit(const char*, int32_t&) override {}
-    void visit(const char*, float&) override {}
-    void visit(const char*, std::string&) override {}
-    void visit(const char*, glm::vec2&) override {}
-    void visit(const char*, glm::vec3&) override {}
-    void visit(const char*, glm::vec4&) override {}
-    void visit(const char*, Rect&) override {}
-    void visit(const char*, Color&) override {}
-    void visitEnum(const char*, int32_t&, const EnumInfo&) override {}
     void visitRef(const char*, RefBase& ref, const RefTarget&) override {
         Object* o = ref.object();
         if (!o) return;
         auto it = m_map.find(o);
         if (it != m_map.end()) ref.set(it->second);
     }
-    void visitAsset(const char*, AssetRef&, AssetKind) override {}
-    bool beginList(const char*, size_t&) override { return true; }
-    void beginElement(size_t) override {}
-    void endElement() override {}
-    void endList() override {}
-    bool beginRecord(const char*) override { return true; }
-    void endRecord() override {}
 
 private:
     const std::unordered_map<const Object*, Object*>& m_map;

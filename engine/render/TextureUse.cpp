@@ -12,21 +12,10 @@ namespace engine {
 namespace {
 
 /// Walks every field and keeps the texture and material references.
-class TextureCollector final : public FieldVisitor {
+class TextureCollector final : public WalkingVisitor {
 public:
     TextureCollector(const Assets& assets, std::vector<uint32_t>& out) : m_assets(assets), m_out(out) {}
 
-    void visit(const char*, bool&) override {}
-    void visit(const char*, int32_t&) override {}
-    void visit(const char*, float&) override {}
-    void visit(const char*, std::string&) override {}
-    void visit(const char*, glm::vec2&) override {}
-    void visit(const char*, glm::vec3&) override {}
-    void visit(const char*, glm::vec4&) override {}
-    void visit(const char*, Rect&) override {}
-    void visit(const char*, Color&) override {}
-    void visitEnum(const char*, int32_t&, const EnumInfo&) override {}
-    void visitRef(const char*, RefBase&, const RefTarget&) override {}
     void visitAsset(const char*, AssetRef& ref, AssetKind kind) override {
         if (!ref || !m_assets.valid(ref.id)) return;
         if (kind == AssetKind::Material && m_assets.kind(ref.id) == AssetKind::Material) {
@@ -35,12 +24,6 @@ public:
             add(ref.id);
         }
     }
-    bool beginList(const char*, size_t&) override { return true; }
-    void beginElement(size_t) override {}
-    void endElement() override {}
-    void endList() override {}
-    bool beginRecord(const char*) override { return true; }
-    void endRecord() override {}
 
 private:
     void add(uint32_t id) {
