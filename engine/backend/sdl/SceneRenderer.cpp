@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/backend/sdl/ChangedRuns.h"
+#include "engine/render/ChangedRuns.h"
 #include "engine/backend/sdl/Gl.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>

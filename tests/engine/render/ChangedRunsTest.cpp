@@ -3,7 +3,7 @@
 // change are not sent.
 #include <gtest/gtest.h>
 
-#include "engine/backend/sdl/ChangedRuns.h"
+#include "engine/render/ChangedRuns.h"
 
 namespace {
 
