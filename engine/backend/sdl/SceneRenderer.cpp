@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/SceneRenderer.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstring>
 
@@ -187,8 +188,11 @@ SceneRenderer::GpuMesh* SceneRenderer::mesh(const World& world, uint32_t id) {
     std::vector<float> v;
     size_t n = d->positions.size();
     v.reserve(n * 12);
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (size_t i = 0; i < n; ++i) {
         glm::vec3 p = d->positions[i];
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
         glm::vec3 nn = i < d->normals.size() ? d->normals[i] : glm::vec3(0, 1, 0);
         glm::vec2 uv = i < d->uvs.size() ? d->uvs[i] : glm::vec2(0);
         glm::vec4 c = i < d->colors.size() ? d->colors[i] : glm::vec4(1);
@@ -200,6 +204,8 @@ SceneRenderer::GpuMesh* SceneRenderer::mesh(const World& world, uint32_t id) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d->indices.size() * 4), d->indices.data(), GL_STATIC_DRAW);
     g.indexCount = int(d->indices.size());
+    // A street or platform: a few centimetres of kerb over many metres of ground.
+    g.ground = n > 0 && (hi.y - lo.y) < 0.05f * std::max(hi.x - lo.x, hi.z - lo.z);
     g.source = d;
     // Batches bound to the old buffers keep working: the buffer names did not change.
     return &g;
@@ -428,6 +434,7 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
         inst.row2 = glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]);
         inst.tint = toVec(mr->color);
         b.current.push_back(inst);
+        b.ground = gm->ground;
         float dist = glm::length(centre - eye);
         if (transparent)
             b.depth = std::max(b.depth, dist);
@@ -452,12 +459,14 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
     m_order.clear();
     for (size_t i = 0; i < m_batches.size(); ++i)
         if (!m_batches[i].current.empty()) m_order.push_back(uint32_t(i));
-    // Opaque near to far (so the depth test rejects hidden fragments early), then the
+    // Opaque near to far (so the depth test rejects hidden fragments early), the ground after
+    // the rest (it hides nothing, while buildings and props hide much of its verges), then the
     // transparent ones far to near.
     // Insertion sort: a few dozen batches, stable, and no temporary buffer (no allocation a frame).
     auto before = [&](uint32_t a, uint32_t b) {
         const Batch &x = m_batches[a], &y = m_batches[b];
         if (x.transparent != y.transparent) return !x.transparent;
+        if (!x.transparent && x.ground != y.ground) return y.ground;
         return x.transparent ? x.depth > y.depth : x.depth < y.depth;
     };
     for (size_t i = 1; i < m_order.size(); ++i)

@@ -40,10 +40,12 @@ private:
         const MeshData* source = nullptr;
         uint32_t vbo = 0, ibo = 0;
         int indexCount = 0;
+        bool ground = false; // flat across y: occludes nothing, so drawn after the other opaque meshes
     };
     struct Batch {
         uint32_t mesh = 0, material = 0;
         bool transparent = false;
+        bool ground = false; // its mesh is ground (GpuMesh::ground)
         uint32_t vao = 0, instanceVbo = 0;
         size_t capacity = 0;
         std::vector<Instance> current, uploaded;
