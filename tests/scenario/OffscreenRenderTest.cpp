@@ -59,8 +59,8 @@ TEST(OffscreenRender, MenuFrameIsSavedAndShowsAScene) {
 
 // Sound through SDL's disk driver: the game's own mixer writes what a speaker would play. A run
 // that reaches the street plays music and one-shots: the output is not silent, both channels carry
-// the same mono mix, and no sample jumps from one rail to the other (a mixer that let its sum wrap
-// around instead of saturating would).
+// the same mono mix, no sample jumps from one rail to the other (a mixer that let its sum wrap
+// around would), and loud moments stay under full scale (the limiter, not clipping).
 TEST(OffscreenRender, RunPlaysMixedSoundThroughTheDevice) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string raw = tempPath("audio.raw");
@@ -75,12 +75,14 @@ TEST(OffscreenRender, RunPlaysMixedSoundThroughTheDevice) {
     std::string bytes = lrtest::slurp(raw);
     ASSERT_GT(bytes.size(), 44100u) << "less than a quarter second of sound was written";
     const auto* s = reinterpret_cast<const int16_t*>(bytes.data());
-    size_t frames = bytes.size() / 4, loud = 0, wraps = 0;
+    size_t frames = bytes.size() / 4, loud = 0, wraps = 0, railed = 0;
     for (size_t i = 0; i < frames; ++i) {
         ASSERT_EQ(s[2 * i], s[2 * i + 1]) << "left and right differ at frame " << i;
         if (s[2 * i] != 0) ++loud;
         if (i > 0 && std::abs(int(s[2 * i]) - int(s[2 * i - 2])) > 50000) ++wraps;
+        if (std::abs(int(s[2 * i])) > 32001) ++railed;
     }
     EXPECT_GT(loud, frames / 20) << "the run was (nearly) silent";
     EXPECT_EQ(wraps, 0u) << "the mix wrapped around";
+    EXPECT_EQ(railed, 0u) << "samples above the limiter's ceiling: the mix clips";
 }

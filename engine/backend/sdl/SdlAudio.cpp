@@ -62,6 +62,7 @@ SdlAudio::SdlAudio(World& world) : Audio(world) {
         return;
     }
     m_outRate = have.freq > 0 ? have.freq : kRate;
+    m_release = 1.0f - std::exp(-1.0f / (0.1f * float(m_outRate))); // 0.1 s to recover
     m_accum.assign(size_t(std::max<int>(have.samples, kBufferFrames)) * 4, 0);
     applyListenerVolume(listenerVolume());
     SDL_PauseAudioDevice(m_device, 0);
@@ -102,11 +103,17 @@ void SdlAudio::mix(int16_t* out, int frames) {
                 ch.pos += ch.clip->step;
             }
         }
-        const int64_t master = m_master;
+        const float master = float(m_master) / (256.0f * 256.0f); // channel and master volumes, 8.8 each
         for (int i = 0; i < n; ++i) {
-            // Channel volume and master are 8.8 fixed point each: 16 bits to shed.
-            int64_t v = (int64_t(m_accum[size_t(i)]) * master) >> 16;
-            int16_t sample = int16_t(std::clamp<int64_t>(v, -32768, 32767));
+            float v = float(m_accum[size_t(i)]) * master;
+            // A limiter instead of hard clipping: when many sounds pile up (a coin line under the
+            // music) the gain drops at once to keep the peak under the ceiling, then recovers over
+            // about a tenth of a second, so a loud moment gets quieter rather than crackling.
+            float a = std::fabs(v) * m_gain;
+            if (a > kCeiling) m_gain = kCeiling / std::fabs(v);
+            v *= m_gain;
+            m_gain += (1.0f - m_gain) * m_release;
+            int16_t sample = int16_t(std::clamp(std::lround(v), -32768l, 32767l));
             out[2 * i] = sample;
             out[2 * i + 1] = sample;
         }

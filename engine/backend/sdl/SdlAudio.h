@@ -1,7 +1,8 @@
 // SDL audio with our own small mixer: synthesized clips stay as 16-bit mono samples; one-shots play
 // at full volume on any free channel (overlapping freely, the oldest replaced when all are busy),
 // music voices on two reserved channels, and the listener volume scales everything at once. The
-// device's callback sums the channels; the main thread changes them under the device lock.
+// device's callback sums the channels and a limiter keeps loud moments under full scale; the main
+// thread changes the channels under the device lock.
 // Without an audio device the game runs muted.
 #pragma once
 #include <string>
@@ -83,6 +84,10 @@ private:
     // Owned by the audio thread while the device runs; the main thread holds the lock to change it.
     Channel m_channels[kChannels];
     int m_master = 256;
+    // Limiter state (audio thread only): the gain now and how fast it returns to 1 per frame.
+    static constexpr float kCeiling = 32000.0f;
+    float m_gain = 1.0f;
+    float m_release = 0.0002f;
     uint64_t m_playCount = 0;
     std::vector<int32_t> m_accum; // the callback's mixing buffer, sized once when the device opens
     Voice m_voices[kMusicChannels];
