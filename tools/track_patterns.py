@@ -11,7 +11,17 @@ check the written file again):
   - obstacles only in slots 4..26 (so rows on consecutive floors are at least 9 slots apart);
   - obstacle rows (slots holding an obstacle in any lane) at least 8 slots apart;
   - at every slot some lane has no obstacle within 3 slots before and after;
-  - at most one power-up and at most 35 items per pattern.
+  - at most one power-up and at most 35 items per pattern;
+  - after a power-up, the next obstacle in its lane (in this pattern or the next floor's) is at
+    least 1 s away at sprint speed;
+  - at the top speed of each level band, the runner can reach a way past every obstacle row in
+    time: inside each pattern and across every ordered pair of patterns (any pattern can follow
+    any other, itself included).
+
+Timing model of the last rule: each obstacle row is passed in a lane that is empty there (no
+move), holds a barrier (a jump, busy for JUMP_S) or a roll bar (a roll, busy for ROLL_S); a tall
+block closes its lane. Between two rows the runner needs the first row's busy time plus LANE_S
+for each lane it moves across.
 """
 import json
 import os
@@ -21,6 +31,24 @@ SLOTS = 31
 SYMBOLS = {".": 0, "c": 1, "b": 2, "B": 3, "r": 4, "j": 5, "s": 6, "m": 7, "x": 8, "h": 9}
 OBSTACLES = {2, 3, 4}
 POWER_UPS = {5, 6, 7, 8}
+FLOOR = 32          # length of a floor; slot s of a floor lies at 0.5 + s
+SPRINT_SPEED = 20   # units per second, the sprint power-up's speed
+POWER_UP_CLEAR = 1.0  # seconds from a power-up to the next obstacle in its lane, at sprint speed
+LANE_S, JUMP_S, ROLL_S = 0.3, 0.63, 0.88
+# Level bands: starting speed and longest countdown; the director adds 0.5 every 300 units up to 20.
+BANDS = [("levels 1-20", 9, 160), ("levels 21-30", 10, 200), ("levels 31-40", 11, 200)]
+
+
+def band_top_speed(start, seconds, step=0.5, every=300, cap=20):
+    """Speed reached when a level of the band runs its whole countdown without a restart, plus
+    one step (a sprint ending counts one step ahead)."""
+    speed, t = start, 0.0
+    while speed < cap:
+        t += every / speed
+        if t > seconds:
+            break
+        speed += step
+    return min(cap, speed + step)
 
 ITEM_PATTERNS = [
     ("coin lines", [
@@ -49,8 +77,8 @@ ITEM_PATTERNS = [
         ".....c.c.c.c.c.c.c.c.c.c.c.....",
     ]),
     ("double jump over two barriers", [
-        ".........ccccccccccccc.........",
-        ".....j......b.......b..........",
+        ".....j...ccccccccccccc.........",
+        "............b.......b..........",
         ".........ccccccccccccc.........",
     ]),
     ("sprint into a coin line past a wall", [
@@ -94,8 +122,8 @@ ITEM_PATTERNS = [
         "....B.......ccc.....B..........",
     ]),
     ("double jump and hurdles", [
-        "..........ccccc....ccccc.......",
-        "....j..hbh.....hbh.....hbh.....",
+        "....j.....ccccc....ccccc.......",
+        ".......hbh.....hbh.....hbh.....",
         "...............................",
     ]),
     ("barrier and block, then roll bar and block", [
@@ -165,14 +193,86 @@ def check(name, lanes):
     return ["%s: %s" % (name, e) for e in errors]
 
 
+def rows_of(lanes, offset=0):
+    """Obstacle rows as (position, (cell of left, middle, right)), nearest first."""
+    out = []
+    for s in range(SLOTS):
+        row = tuple(lane[s] for lane in lanes)
+        if any(v in OBSTACLES for v in row):
+            out.append((offset + s, row))
+    return out
+
+
+def busy(cell):
+    """Seconds the way past one cell keeps the runner busy; None when the lane is closed."""
+    if cell == 3:
+        return None
+    return {2: JUMP_S, 4: ROLL_S}.get(cell, 0.0)
+
+
+def unreachable_row(rows, speed):
+    """Position of the first row no lane of which can be reached in time, else None."""
+    reach = None  # per lane: the way past the previous row ends in this lane
+    last = None
+    for pos, row in rows:
+        now = [busy(c) is not None for c in row]
+        if reach is not None:
+            gap = (pos - last[0]) / speed
+            now = [now[b] and any(reach[a] and gap >= busy(last[1][a]) + LANE_S * abs(a - b) - 1e-9
+                                  for a in range(3)) for b in range(3)]
+        if not any(now):
+            return pos
+        reach, last = now, (pos, row)
+    return None
+
+
+def check_power_ups(name, lanes, followers):
+    """After each power-up the next obstacle in its lane is POWER_UP_CLEAR s away at sprint speed."""
+    errors = []
+    need = SPRINT_SPEED * POWER_UP_CLEAR
+    for l, lane in enumerate(lanes):
+        for p, v in enumerate(lane):
+            if v not in POWER_UPS:
+                continue
+            near = [s for s in range(p + 1, SLOTS) if lane[s] in OBSTACLES and s - p < need]
+            for fname, flanes in followers:
+                near += [FLOOR + s for s in range(SLOTS) if flanes[l][s] in OBSTACLES and FLOOR + s - p < need]
+                if near:
+                    break
+            if near:
+                errors.append("%s: power-up in lane %d slot %d has an obstacle %d slots later (needs %d)" % (
+                    name, l, p, min(near) - p, need))
+    return errors
+
+
+def check_reach(patterns):
+    """The reachability rule inside each pattern and across every ordered pair."""
+    errors = []
+    for band, start, seconds in BANDS:
+        speed = band_top_speed(start, seconds)
+        for name, lanes in patterns:
+            at = unreachable_row(rows_of(lanes), speed)
+            if at is not None:
+                errors.append("%s: at %g (%s) no lane past slot %d can be reached in time" % (name, speed, band, at))
+        for an, al in patterns:
+            for bn, bl in patterns:
+                at = unreachable_row(rows_of(al) + rows_of(bl, FLOOR), speed)
+                if at is not None and at >= FLOOR:
+                    errors.append("%s then %s: at %g (%s) no lane past slot %d of the second can be reached in time"
+                                  % (an, bn, speed, band, at - FLOOR))
+    return errors
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     patterns_item = []
     errors = []
-    for name, lanes in ITEM_PATTERNS:
-        c = [cells(lane) for lane in lanes]
+    parsed = [(name, [cells(lane) for lane in lanes]) for name, lanes in ITEM_PATTERNS]
+    for name, c in parsed:
         errors += check(name, c)
+        errors += check_power_ups(name, c, parsed)
         patterns_item.append({"itemType_Left": c[0], "itemType_Middle": c[1], "itemType_Right": c[2]})
+    errors += check_reach(parsed)
     if errors:
         print("\n".join(errors), file=sys.stderr)
         return 1
