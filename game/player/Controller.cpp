@@ -276,16 +276,10 @@ Controller::DirectionInput Controller::ClassifySwipe(float dx, float dy, float a
         if (angle > -45 && angle < 45) return DirectionInput::Left;
         return angle >= 45 ? DirectionInput::Down : DirectionInput::Up;
     }
-    if (dy > 20) {
-        if (dx > 0) return DirectionInput::Up;
-        if (dx < 0 && angle >= -89) return DirectionInput::Up;
-        return DirectionInput::Null;
-    }
-    if (dy < -20) {
-        if (dx > 0 && angle > -89) return DirectionInput::Down;
-        if (dx < 0 && angle < 89) return DirectionInput::Down;
-        return DirectionInput::Null;
-    }
+    // Within 20 px sideways a long enough swipe is vertical whatever its angle: straight up or down
+    // is the most natural jump and roll gesture on a touch screen.
+    if (dy > 20) return DirectionInput::Up;
+    if (dy < -20) return DirectionInput::Down;
     return DirectionInput::Null;
 }
 
