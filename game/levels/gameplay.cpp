@@ -1,6 +1,8 @@
 // The level frame of a run: texts, level content, the fail sequence and the panel buttons.
 #include "game/levels/gameplay.h"
 
+#include <algorithm>
+
 #include "engine/audio/Audio.h"
 #include "engine/core/Entity.h"
 #include "engine/core/World.h"
@@ -58,9 +60,11 @@ void gameplay::start() {
 
 void gameplay::update() {
     const int32_t lives = Item::lifecount;
-    if (life_count_txt && (!m_livesShown || lives != m_shownLives)) {
-        life_count_txt->setInt(lives);
-        m_shownLives = lives;
+    // A contact during the fail wait takes the counter below 0; the hearts never read below 0.
+    const int32_t shown = std::max<int32_t>(0, lives);
+    if (life_count_txt && (!m_livesShown || shown != m_shownLives)) {
+        life_count_txt->setInt(shown);
+        m_shownLives = shown;
         m_livesShown = true;
     }
     // Two contacts in one physics step can take the count from 1 to -1, so anything at or below 0 fails.

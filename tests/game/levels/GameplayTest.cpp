@@ -90,7 +90,7 @@ TEST_F(GameplayWorld, NewRunStartsWithThreeLivesAndNoCoinsWhateverTheLastRunLeft
     EXPECT_EQ(g->runningRoutines(engine::nameId("loadfail")), 0);
 }
 
-TEST_F(GameplayWorld, FailSequenceRunsOnceAndShowsNegativeLives) {
+TEST_F(GameplayWorld, FailSequenceRunsOnceAndHeartsNeverReadBelowZero) {
     mainmanu::levelno = 3;
     audio.setListenerVolume(1);
     gameplay* g = makeGameplay();
@@ -99,11 +99,12 @@ TEST_F(GameplayWorld, FailSequenceRunsOnceAndShowsNegativeLives) {
     Item::lifecount = -1;
     frames(1);
     EXPECT_FALSE(hud->activeSelf());
-    EXPECT_EQ(livesText->text, "-1");
+    EXPECT_EQ(livesText->text, "0") << "the counter is -1, the text is clamped";
+    EXPECT_EQ(Item::lifecount, -1) << "the counter keeps its value";
     EXPECT_EQ(g->runningRoutines(engine::nameId("loadfail")), 1);
     Item::lifecount = -2;
     frames(60);
-    EXPECT_EQ(livesText->text, "-2");
+    EXPECT_EQ(livesText->text, "0");
     EXPECT_EQ(g->runningRoutines(engine::nameId("loadfail")), 1);
     EXPECT_FALSE(failPanel->activeSelf());
     EXPECT_EQ(world.time().timeScale, 1.0f);
