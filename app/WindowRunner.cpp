@@ -50,9 +50,74 @@ void generateTextures(const engine::World& w) {
     for (auto& j : jobs) j.get();
 }
 
+/// Feeds the input script's presses, clicks and calls for the coming frame into the input service.
+void applyScript(AppContext& ctx, const engine::InputScript& script, int64_t frame) {
+    script.apply(frame, ctx.input);
+    for (const auto& click : script.clicksAt(frame)) {
+        glm::vec2 at;
+        if (ctx.gui && ctx.gui->findClickTarget(click.name, at)) {
+            ctx.input.mouseButton(0, true, at);
+            ctx.input.mouseButton(0, false, at);
+        } else {
+            engine::logDiagf("input script: frame %lld: no clickable element named '%s'", (long long)frame, click.name.c_str());
+        }
+    }
+    for (const auto& call : script.callsAt(frame)) ctx.calls->queue(call.component, call.operation);
+}
+
+/// Frame and render+present times of the frames after LANERUNNER_FRAME_STATS=N.
+struct FrameStats {
+    int64_t from = -1;
+    std::vector<double> frameMs, renderMs;
+
+    void record(int64_t frameCount, double frameStart, double renderStart, double end) {
+        if (from < 0 || frameCount <= from) return;
+        frameMs.push_back((end - frameStart) * 1000.0);
+        renderMs.push_back((end - renderStart) * 1000.0);
+    }
+    void report(const engine::RenderStats& st) {
+        if (frameMs.empty()) return;
+        auto median = [](std::vector<double>& v) {
+            std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+            return v[v.size() / 2];
+        };
+        std::fprintf(stderr,
+                     "frame stats over %zu frames: median frame %.2f ms, render+present %.2f ms; last frame: %d draw calls, "
+                     "%d triangles, %d instances in %d batches, %lld instance bytes uploaded\n",
+                     frameMs.size(), median(frameMs), median(renderMs), st.drawCalls, st.triangles, st.instances,
+                     st.batches, (long long)st.instanceBytesUploaded);
+    }
+};
+
 } // namespace
 
-int runWindowed(AppContext& ctx, const Options& opts) {
+struct WindowLoop::State {
+    AppContext& ctx;
+    const Options& opts;
+    engine::SdlWindow window;
+    engine::GlRenderer renderer;
+    engine::SimulatedAds* simulatedAds = nullptr;
+    engine::InputScript script;
+    engine::WindowCallbacks callbacks;
+    std::vector<bool> shotTaken;
+    FrameStats stats;
+    std::string preparedScene;
+    double last = 0;        // clock at the previous frame's step
+    double frameStart = 0;  // clock at the start of the current frame
+    bool presentedNow = false; // the current frame drew and presented (pacing applies)
+    // --frames counts presented frames: while a simulated interstitial holds the game the world
+    // does not advance, and a scripted run must still end.
+    int64_t presented = 0;
+
+    State(AppContext& c, const Options& o) : ctx(c), opts(o) {}
+};
+
+WindowLoop::WindowLoop(AppContext& ctx, const Options& opts) : s_(std::make_unique<State>(ctx, opts)) {}
+WindowLoop::~WindowLoop() = default;
+
+int WindowLoop::open() {
+    AppContext& ctx = s_->ctx;
+    const Options& opts = s_->opts;
     engine::World& w = *ctx.world;
     // The font's glyph fields are rasterized on a worker thread while SDL and the GL context
     // come up; the worker only reads the font file (the future waits for it on every way out).
@@ -61,17 +126,15 @@ int runWindowed(AppContext& ctx, const Options& opts) {
     engine::GlRenderer::fontOf(w, fontPath, fontSize);
     auto fontJob = std::async(std::launch::async, [fontPath, fontSize] { return engine::FontAtlas::rasterize(fontPath, fontSize); });
 
-    engine::SdlWindow window;
     engine::WindowConfig config;
     config.width = opts.width;
     config.height = opts.height;
     std::string error;
-    if (!window.open(config, error)) {
+    if (!s_->window.open(config, error)) {
         std::fprintf(stderr, "lanerunner: %s (use --headless to run without a window)\n", error.c_str());
         return 1;
     }
-    engine::GlRenderer renderer;
-    if (!renderer.init(error)) {
+    if (!s_->renderer.init(error)) {
         std::fprintf(stderr, "lanerunner: renderer: %s\n", error.c_str());
         return 1;
     }
@@ -88,14 +151,14 @@ int runWindowed(AppContext& ctx, const Options& opts) {
     engine::SimulatedAdsConfig adsConfig;
     adsConfig.windowed = true;
     auto ads = std::make_unique<engine::SimulatedAds>(w, adsConfig);
-    engine::SimulatedAds* simulatedAds = ads.get();
+    s_->simulatedAds = ads.get();
     ctx.ads = std::move(ads);
     engine::World* wp = &w;
     ctx.platform->setBeforeOpenLink([wp] { pauseRunningLevel(*wp); });
 
-    renderer.setFont(fontJob.get());
+    s_->renderer.setFont(fontJob.get());
 
-    glm::ivec2 size = window.drawableSize();
+    glm::ivec2 size = s_->window.drawableSize();
     ctx.screen.width = size.x;
     ctx.screen.height = size.y;
     if (!startFirstScene(ctx, error)) {
@@ -104,113 +167,101 @@ int runWindowed(AppContext& ctx, const Options& opts) {
     }
     // Texture pixels are made for what the scene can show, when it arrives (spread over worker
     // threads), and freed once uploaded: the driver's copy is the only one kept.
-    std::string preparedScene = w.sceneName();
+    s_->preparedScene = w.sceneName();
     generateTextures(w);
 
-    engine::InputScript script;
     if (!opts.inputFile.empty()) {
         try {
-            script = engine::InputScript::load(opts.inputFile);
+            s_->script = engine::InputScript::load(opts.inputFile);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
             return 2;
         }
     }
 
-    engine::WindowCallbacks callbacks;
-    callbacks.pause = [wp] { pauseRunningLevel(*wp); };
-
-    std::vector<bool> shotTaken(opts.screenshots.size(), false);
+    s_->callbacks.pause = [wp] { pauseRunningLevel(*wp); };
+    s_->shotTaken.assign(opts.screenshots.size(), false);
     // LANERUNNER_FRAME_STATS=N: report median frame figures over the frames after frame N.
-    const char* statsEnv = std::getenv("LANERUNNER_FRAME_STATS");
-    int64_t statsFrom = statsEnv ? std::atoll(statsEnv) : -1;
-    std::vector<double> frameTimes, renderTimes;
-    double last = window.seconds();
-    // --frames counts presented frames: while a simulated interstitial holds the game the world
-    // does not advance, and a scripted run must still end.
-    int64_t presented = 0;
-    while (opts.frames < 0 || presented < opts.frames) {
-        double frameStart = window.seconds();
-        if (!window.pumpEvents(ctx.input, callbacks)) break;
-        if (window.inBackground()) {
-            // No GL while in the background; wake up now and then for the return to the foreground.
-            window.waitEvent(100);
-            last = window.seconds();
-            continue;
-        }
-        size = window.drawableSize();
-        ctx.screen.width = size.x;
-        ctx.screen.height = size.y;
+    if (const char* statsEnv = std::getenv("LANERUNNER_FRAME_STATS")) s_->stats.from = std::atoll(statsEnv);
+    s_->last = s_->window.seconds();
+    return 0;
+}
 
-        int64_t frame = w.time().frameCount + 1;
-        script.apply(frame, ctx.input);
-        for (const auto& click : script.clicksAt(frame)) {
-            glm::vec2 at;
-            if (ctx.gui && ctx.gui->findClickTarget(click.name, at)) {
-                ctx.input.mouseButton(0, true, at);
-                ctx.input.mouseButton(0, false, at);
-            } else {
-                engine::logDiagf("input script: frame %lld: no clickable element named '%s'", (long long)frame, click.name.c_str());
-            }
-        }
-        for (const auto& call : script.callsAt(frame)) ctx.calls->queue(call.component, call.operation);
-        ctx.input.beginFrame();
-        // Read from the input service so scripted key presses toggle the overlay too.
-        if (ctx.input.getKeyDown(engine::Key::F3) || ctx.input.getKeyDown(engine::Key::Backquote))
-            renderer.setDebugOverlay(!renderer.debugOverlay());
+bool WindowLoop::frame() {
+    State& s = *s_;
+    AppContext& ctx = s.ctx;
+    const Options& opts = s.opts;
+    engine::World& w = *ctx.world;
+    s.presentedNow = false;
+    if (opts.frames >= 0 && s.presented >= opts.frames) return false;
 
-        double now = window.seconds();
-        double dt = opts.dtGiven ? opts.dt : std::min(now - last, 1.0 / 3.0);
-        last = now;
-        if (!overlayHolds(simulatedAds, ctx.input, size.x, size.y)) {
-            // Escape on a desktop is the back button: it pauses a running level like the pause button.
-            if (ctx.input.getKeyDown(engine::Key::Escape)) pauseRunningLevel(w);
-            w.step(dt);
-            ctx.trace.writeFrame(w);
-            if (w.sceneName() != preparedScene) {
-                preparedScene = w.sceneName();
-                generateTextures(w);
-            }
-        }
+    s.frameStart = s.window.seconds();
+    if (!s.window.pumpEvents(ctx.input, s.callbacks)) return false;
+    if (s.window.inBackground()) {
+        // No GL while in the background; wake up now and then for the return to the foreground.
+        s.window.waitEvent(100);
+        s.last = s.window.seconds();
+        return true;
+    }
+    glm::ivec2 size = s.window.drawableSize();
+    ctx.screen.width = size.x;
+    ctx.screen.height = size.y;
 
-        double renderStart = window.seconds();
-        renderer.render(w, size.x, size.y);
-        for (size_t i = 0; i < opts.screenshots.size(); ++i)
-            if (!shotTaken[i] && opts.screenshots[i].frame == w.time().frameCount) {
-                shotTaken[i] = true;
-                if (!engine::saveScreenshot(opts.screenshots[i].file, size.x, size.y, error))
-                    std::fprintf(stderr, "lanerunner: --screenshot: %s\n", error.c_str());
-            }
-        window.swap();
-        ++presented;
-        if (statsFrom >= 0 && w.time().frameCount > statsFrom) {
-            double end = window.seconds();
-            frameTimes.push_back((end - frameStart) * 1000.0);
-            renderTimes.push_back((end - renderStart) * 1000.0);
-        }
-        if (ctx.platform->quitRequested()) break;
+    applyScript(ctx, s.script, w.time().frameCount + 1);
+    ctx.input.beginFrame();
+    // Read from the input service so scripted key presses toggle the overlay too.
+    if (ctx.input.getKeyDown(engine::Key::F3) || ctx.input.getKeyDown(engine::Key::Backquote))
+        s.renderer.setDebugOverlay(!s.renderer.debugOverlay());
 
-        // Pace to the target frame rate (vsync may already do it); fixed-step runs go flat out.
-        int target = ctx.platform->targetFrameRate();
-        double spent = window.seconds() - frameStart;
-        renderer.setFrameTime(float(spent * 1000.0));
-        if (!opts.dtGiven && target > 0) {
-            double wait = 1.0 / double(target) - spent;
-            if (wait > 0.002) engine::SdlWindow::sleep(wait - 0.001);
+    double now = s.window.seconds();
+    double dt = opts.dtGiven ? opts.dt : std::min(now - s.last, 1.0 / 3.0);
+    s.last = now;
+    if (!overlayHolds(s.simulatedAds, ctx.input, size.x, size.y)) {
+        // Escape on a desktop is the back button: it pauses a running level like the pause button.
+        if (ctx.input.getKeyDown(engine::Key::Escape)) pauseRunningLevel(w);
+        w.step(dt);
+        ctx.trace.writeFrame(w);
+        if (w.sceneName() != s.preparedScene) {
+            s.preparedScene = w.sceneName();
+            generateTextures(w);
         }
     }
-    if (!frameTimes.empty()) {
-        auto median = [](std::vector<double>& v) {
-            std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-            return v[v.size() / 2];
-        };
-        const engine::RenderStats& st = renderer.stats();
-        std::fprintf(stderr,
-                     "frame stats over %zu frames: median frame %.2f ms, render+present %.2f ms; last frame: %d draw calls, "
-                     "%d triangles, %d instances in %d batches, %lld instance bytes uploaded\n",
-                     frameTimes.size(), median(frameTimes), median(renderTimes), st.drawCalls, st.triangles, st.instances,
-                     st.batches, (long long)st.instanceBytesUploaded);
-    }
+
+    double renderStart = s.window.seconds();
+    s.renderer.render(w, size.x, size.y);
+    std::string error;
+    for (size_t i = 0; i < opts.screenshots.size(); ++i)
+        if (!s.shotTaken[i] && opts.screenshots[i].frame == w.time().frameCount) {
+            s.shotTaken[i] = true;
+            if (!engine::saveScreenshot(opts.screenshots[i].file, size.x, size.y, error))
+                std::fprintf(stderr, "lanerunner: --screenshot: %s\n", error.c_str());
+        }
+    s.window.swap();
+    ++s.presented;
+    s.presentedNow = true;
+    double end = s.window.seconds();
+    s.stats.record(w.time().frameCount, s.frameStart, renderStart, end);
+    s.renderer.setFrameTime(float((end - s.frameStart) * 1000.0));
+    if (ctx.platform->quitRequested()) return false;
+    return opts.frames < 0 || s.presented < opts.frames;
+}
+
+void WindowLoop::pace() {
+    State& s = *s_;
+    if (!s.presentedNow || s.opts.dtGiven) return;
+    int target = s.ctx.platform->targetFrameRate();
+    if (target <= 0) return;
+    double wait = 1.0 / double(target) - (s.window.seconds() - s.frameStart);
+    if (wait > 0.002) engine::SdlWindow::sleep(wait - 0.001);
+}
+
+void WindowLoop::reportStats() { s_->stats.report(s_->renderer.stats()); }
+
+int runWindowed(AppContext& ctx, const Options& opts) {
+    WindowLoop loop(ctx, opts);
+    if (int code = loop.open()) return code;
+    while (loop.frame()) loop.pace();
+    loop.reportStats();
     return 0;
 }
 

@@ -1,11 +1,40 @@
 // The windowed frame loop: SDL2 window with an OpenGL ES 3 renderer, real clock, SDL2_mixer audio,
 // simulated ads drawn on screen, app lifecycle handling, screenshots and the debug overlay.
 #pragma once
+#include <memory>
+
 #include "app/AppSetup.h"
 // Included by main.cpp with this header: on Android main() becomes SDL_main.
 #include "engine/backend/sdl/SdlMain.h"
 
 namespace app {
+
+/// The window loop, one frame at a time, so that a blocking loop (runWindowed) and a browser's
+/// per-frame callback drive the same frame.
+class WindowLoop {
+public:
+    WindowLoop(AppContext& ctx, const Options& opts);
+    ~WindowLoop();
+    WindowLoop(const WindowLoop&) = delete;
+    WindowLoop& operator=(const WindowLoop&) = delete;
+
+    /// Opens the window and the renderer, installs the window backend's services and loads the
+    /// first scene. Returns 0, or the exit code to stop with.
+    int open();
+    /// One frame: events, scripted and real input, the world's step, render, screenshots and
+    /// present. Returns false once the loop should end (window closed, --frames presented, the
+    /// game quit).
+    bool frame();
+    /// Sleeps what is left of the frame at the game's target rate (vsync may already have done
+    /// it; fixed-step runs go flat out). For blocking loops: a browser paces its own callback.
+    void pace();
+    /// Prints the LANERUNNER_FRAME_STATS summary, if frames were measured.
+    void reportStats();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 /// Installs the window backend's services, loads the first scene and runs frames until the
 /// window closes, --frames is reached or the game quits. Returns the exit code.
