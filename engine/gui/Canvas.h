@@ -16,11 +16,15 @@ public:
     float matchWidthOrHeight = 0.5f;
     /// Canvases draw and take taps in ascending order (ties: creation order; later on top).
     int32_t sortOrder = 0;
+    /// Never scale beyond what keeps the whole reference layout inside the screen: on a very
+    /// wide or very tall screen the width-height blend alone pushes edge controls off it.
+    bool fitInside = false;
 
     void visit(FieldVisitor& v) override {
         field(v, "referenceResolution", referenceResolution);
         field(v, "matchWidthOrHeight", matchWidthOrHeight);
         field(v, "sortOrder", sortOrder);
+        field(v, "fitInside", fitInside);
     }
 
     /// Factor from reference pixels to screen pixels for a screen size.

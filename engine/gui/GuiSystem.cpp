@@ -148,8 +148,8 @@ void GuiSystem::phase(Phase p) {
 void GuiSystem::entityDestroyed(Entity&) {}
 
 void GuiSystem::layoutCanvases() {
-    Screen s = currentScreen();
-    float w = float(s.width), h = float(s.height);
+    // Controls are laid out in the UI area: the screen, or a landscape band of a portrait one.
+    const Rect area = uiArea(currentScreen());
     m_canvases.clear();
     for (Component* c : m_world.componentsOf(componentTypeOf<Canvas>())) {
         if (!c || c->isDestroyed() || !c->isRunning()) continue;
@@ -168,9 +168,10 @@ void GuiSystem::layoutCanvases() {
     }
     // Pre-order over the widgets: later entries are drawn later and so lie on top.
     m_hitOrder.clear();
-    Rect screen{0, 0, w, h};
     for (Canvas* canvas : m_canvases) {
-        float scale = canvas->scaleFor(w, h);
+        const glm::vec2 ref = canvas->referenceResolution;
+        float scale = canvas->scaleFor(area.width, area.height);
+        if (canvas->fitInside && ref.x > 0 && ref.y > 0) scale = std::min({scale, area.width / ref.x, area.height / ref.y});
         struct Walker {
             std::vector<Widget>& out;
             float scale;
@@ -188,7 +189,7 @@ void GuiSystem::layoutCanvases() {
         } walker{m_hitOrder, scale};
         Entity& root = canvas->entity();
         for (Entity* child : root.children())
-            if (child->activeInHierarchy() && child->isLive()) walker.walk(*child, screen);
+            if (child->activeInHierarchy() && child->isLive()) walker.walk(*child, area);
         m_hitOrder.push_back(Widget{}); // canvas boundary
     }
 }

@@ -10,9 +10,9 @@ namespace engine {
 ENGINE_REGISTER_COMPONENT(ScreenText);
 
 glm::vec2 ScreenText::screenPoint() const {
-    Screen s = screenOf(world());
+    const Rect a = uiAreaOf(world());
     glm::vec3 p = transform().localPosition();
-    return glm::vec2(p.x * float(s.width), p.y * float(s.height)) + pixelOffset;
+    return glm::vec2(a.x + p.x * a.width, a.y + p.y * a.height) + pixelOffset;
 }
 
 } // namespace engine

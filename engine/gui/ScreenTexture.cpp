@@ -10,9 +10,9 @@ namespace engine {
 ENGINE_REGISTER_COMPONENT(ScreenTexture);
 
 Rect ScreenTexture::screenRect() const {
-    Screen s = screenOf(world());
+    const Rect a = uiAreaOf(world());
     glm::vec3 p = transform().localPosition();
-    Rect r{p.x * float(s.width) + pixelInset.x, p.y * float(s.height) + pixelInset.y, pixelInset.width,
+    Rect r{a.x + p.x * a.width + pixelInset.x, a.y + p.y * a.height + pixelInset.y, pixelInset.width,
            pixelInset.height};
     // A negative size mirrors the image; the covered area is the same rectangle.
     if (r.width < 0) {

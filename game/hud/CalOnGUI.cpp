@@ -16,9 +16,11 @@ struct Factors {
 
 // Read on every call: the screen may change size between frames (rotation, window resize).
 Factors screenFactors() {
-    engine::Screen s = engine::World::current() ? engine::screenOf(*engine::World::current()) : engine::Screen{};
-    const float w = float(s.width);
-    const float h = float(s.height);
+    // The UI area: the screen, or the landscape band of a portrait screen (screen elements add
+    // its origin themselves).
+    const engine::Rect a = engine::uiArea(engine::World::current() ? engine::screenOf(*engine::World::current()) : engine::Screen{});
+    const float w = a.width;
+    const float h = a.height;
     return {w * (1.0f / 2048.0f), h / 1536.0f};
 }
 

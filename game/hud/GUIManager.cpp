@@ -106,6 +106,7 @@ void GUIManager::visit(engine::FieldVisitor& v) {
     engine::field(v, "createGUI", createGUI);
     engine::field(v, "t", t);
     engine::field(v, "start1", start1);
+    engine::field(v, "crashPanel", crashPanel);
 }
 
 void GUIManager::visitStatics(engine::FieldVisitor& v) { engine::field(v, "instance", instance); }
@@ -148,7 +149,7 @@ void GUIManager::updatePlaying() {
         text->fontSize = GUI_Calculate::FontSize(truncToInt(p.sizeX));
         if (!run) continue;
         if (p.name == "Distance")
-            setText(*text, HudText::Truncated(buf, run->distance));
+            setText(*text, HudText::Truncated(buf, run->distance, " m"));
         else if (p.name == "Coin")
             setText(*text, HudText::Truncated(buf, run->coin));
     }
@@ -272,7 +273,10 @@ void GUIManager::CheckTypeButtonActive(int32_t i) {
             if (engine::Entity* e = start1.get()) e->setActive(false);
         }
         break;
-    case ButtonType::sumExit: setShown(tex, run->life <= 0); break;
+    case ButtonType::sumExit:
+        setShown(tex, run->life <= 0);
+        if (engine::Entity* e = crashPanel.get(); e && e->activeSelf() != (run->life <= 0)) e->setActive(run->life <= 0);
+        break;
     }
 }
 

@@ -84,6 +84,8 @@ public:
     engine::Ref<timer> t;
     // Deactivated by the game-over rule.
     engine::Ref<engine::Entity> start1;
+    // The game-over summary (title, tries left, distance and coins), shown while the runner is dead.
+    engine::Ref<engine::Entity> crashPanel;
 
     static inline engine::Ref<GUIManager> instance;
 

@@ -13,8 +13,9 @@ namespace game {
 namespace {
 
 glm::vec2 factors() {
-    engine::Screen s = engine::World::current() ? engine::screenOf(*engine::World::current()) : engine::Screen{};
-    return {float(s.width) / 2048.0f, float(s.height) / 1024.0f};
+    // The UI area: the screen, or the landscape band of a portrait screen.
+    const engine::Rect a = engine::uiArea(engine::World::current() ? engine::screenOf(*engine::World::current()) : engine::Screen{});
+    return {a.width / 2048.0f, a.height / 1024.0f};
 }
 
 float half(float size, float factor) {

@@ -190,11 +190,11 @@ TEST_F(Hud, ScoreTextsShowWholeNumbersLaidOutForTheScreen) {
         const char* wantCoin;
         const char* why;
     } cases[] = {
-        {123.9f, 0.5f, "123", "0", "truncated toward zero"},
-        {0, 0, "0", "0", "a fresh run"},
-        {-7.9f, 2, "-7", "2", "negative values keep their sign"},
-        {3e9f, 16777216, "3000000000", "16777216", "beyond 32-bit integers"},
-        {std::numeric_limits<float>::max(), 1e20f, "340282346638528859811704183484516925440",
+        {123.9f, 0.5f, "123 m", "0", "truncated toward zero"},
+        {0, 0, "0 m", "0", "a fresh run"},
+        {-7.9f, 2, "-7 m", "2", "negative values keep their sign"},
+        {3e9f, 16777216, "3000000000 m", "16777216", "beyond 32-bit integers"},
+        {std::numeric_limits<float>::max(), 1e20f, "340282346638528859811704183484516925440 m",
          "100000002004087734272", "the largest float prints its exact digits"},
     };
     for (const Case& c : cases) {
@@ -284,7 +284,7 @@ TEST_F(Hud, IndicatorsWaitForTheRunner) {
     ScreenText* distance = scoreText("Distance", 1700, 960);
     run->distance = 12;
     frame();
-    EXPECT_EQ(distance->text, "12") << "the rest of the HUD runs";
+    EXPECT_EQ(distance->text, "12 m") << "the rest of the HUD runs";
     EXPECT_TRUE(jump.guiTexture->enabled()) << "left as authored";
 }
 

@@ -47,7 +47,7 @@ TEST(HudFields, NamesInDeclarationOrder) {
     EXPECT_EQ(staticsOf<SoundManager>(), Names{"instance"});
     GUIManager hud;
     EXPECT_EQ(namesOf(hud), (Names{"isPreview", "guiText", "positionSet", "itemStateSet", "menuButtonSet", "scoreSet",
-                                   "createGUI", "t", "start1"}));
+                                   "createGUI", "t", "start1", "crashPanel"}));
     EXPECT_EQ(staticsOf<GUIManager>(), Names{"instance"});
     game::CalOnGUI cal;
     EXPECT_EQ(namesOf(cal), Names{"GlobalFactor"});
