@@ -1,5 +1,5 @@
 // Settings store: parsing and checking the settings file, and the crash-safe write sequence
-// (temporary file, fsync, previous file kept as NAME.bak, rename, fsync of the folder).
+// (new temporary file, fsync, current file linked as NAME.bak, rename, fsync of the folder).
 #include "engine/storage/SettingsStore.h"
 
 #include <cerrno>
@@ -92,66 +92,104 @@ void SettingsStore::report(std::string text) {
 bool SettingsStore::open(std::string path) {
     m_values.clear();
     m_lastProblem.clear();
+    m_onDisk.clear();
     m_path = std::move(path);
     m_writeFailing = false;
     m_dirty = false;
     m_rotateBackup = false;
+    m_refusedPath = false;
+    m_keepOnlyInMemory = false;
     if (m_path.empty()) {
         report("no data folder: settings are kept in memory only and will not be saved");
         return true;
     }
 
-    // A temporary file left behind is a write that never reached its rename: the main file (or,
-    // if the crash came between the two renames, the backup) still holds the last completed one.
+    // Only a regular file (or nothing yet) is a settings file. Anything else is neither opened
+    // (a device's open may act) nor replaced.
+    struct stat st;
+    if (::stat(m_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        m_refusedPath = true;
+        m_keepOnlyInMemory = true;
+        report("'" + m_path + "' is not a regular file; it is left as it is and nothing is saved");
+        return false;
+    }
+
+    // A temporary file left behind is a write that never reached its rename: the main file still
+    // holds the last completed one. unlink removes a planted link itself, never its target.
     ::unlink((m_path + ".tmp").c_str());
 
     const std::string backup = m_path + ".bak";
-    std::string why;
-    const LoadResult main = loadFile(m_path, m_values, why);
+    std::string why, text;
+    const LoadResult main = loadFile(m_path, m_values, text, why);
     if (main == LoadResult::Ok) {
         m_rotateBackup = true;
+        m_onDisk = std::move(text);
         return true;
     }
     m_values.clear();
 
-    std::string what; // what happened to the main file, for the report
-    if (main == LoadResult::Damaged) {
-        const std::string aside = setAside(m_path);
-        what = "settings file '" + m_path + "' is damaged (" + why + "); " +
-               (aside.empty() ? "could not move it aside" : "kept it as '" + aside + "'");
-    } else if (main == LoadResult::Unreadable) {
-        what = "settings file '" + m_path + "' cannot be read (" + why + ")";
+    if (main == LoadResult::Missing) {
+        // Writes never leave the main file missing, so the player removed it to start over.
+        if (!exists(backup)) return true; // a first run
+        report("settings file '" + m_path + "' is missing: starting with empty settings; its backup '" + backup +
+               "' is left as it is");
+        return false;
+    }
+    if (main == LoadResult::NotRegular || main == LoadResult::Unreadable) {
+        // Replacing a file that cannot be read would lose what it holds: this session works in
+        // memory, from the backup when that reads.
+        m_refusedPath = main == LoadResult::NotRegular;
+        m_keepOnlyInMemory = true;
+        std::string bakWhy, bakText;
+        const bool fromBackup = loadFile(backup, m_values, bakText, bakWhy) == LoadResult::Ok;
+        if (!fromBackup) m_values.clear();
+        report("settings file '" + m_path + "' cannot be read (" + why + "); it is left as it is and " +
+               (fromBackup ? "the backup '" + backup + "' is used, but " : "") +
+               "this session's progress is kept in memory only");
+        return false;
     }
 
-    std::string bakWhy;
-    const LoadResult bak = loadFile(backup, m_values, bakWhy);
+    // Damaged: kept aside, and replaced by the backup when that reads.
+    std::string bakWhy, bakText;
+    const LoadResult bak = loadFile(backup, m_values, bakText, bakWhy);
     if (bak == LoadResult::Ok) {
-        if (main == LoadResult::Missing) {
-            // Interrupted between moving the old file to the backup and renaming the new one in:
-            // the backup is the last completed write, so nothing was lost.
-            logDiag("settings: '" + m_path + "' was missing after an interrupted write; using '" + backup + "'");
-            return true;
+        // The damaged file is kept by a second link and the backup's values are written over
+        // it, so the main file is there all along.
+        const std::string aside = setAside(m_path, true);
+        std::string what = "settings file '" + m_path + "' is damaged (" + why + "); " +
+                           (aside.empty() ? "could not keep it aside" : "kept it as '" + aside + "'") +
+                           "; restored the previous copy from '" + backup + "'";
+        report(what);
+        std::string restored = serialize(m_values), writeWhy;
+        if (writeFile(restored, writeWhy)) {
+            m_onDisk = std::move(restored);
+            m_rotateBackup = true;
+        } else {
+            m_dirty = true; // written with the next change
         }
-        report(what + "; restored the previous copy from '" + backup + "'");
         return false;
     }
     m_values.clear();
 
+    const std::string aside = setAside(m_path, false);
+    std::string what = "settings file '" + m_path + "' is damaged (" + why + "); " +
+                       (aside.empty() ? "could not move it aside" : "kept it as '" + aside + "'");
     if (bak == LoadResult::Damaged) {
-        const std::string aside = setAside(backup);
-        what += std::string(what.empty() ? "" : "; ") + "backup '" + backup + "' is damaged (" + bakWhy + "); " +
-                (aside.empty() ? "could not move it aside" : "kept it as '" + aside + "'");
-    } else if (bak == LoadResult::Unreadable) {
-        what += std::string(what.empty() ? "" : "; ") + "backup '" + backup + "' cannot be read (" + bakWhy + ")";
+        const std::string bakAside = setAside(backup, false);
+        what += "; backup '" + backup + "' is damaged (" + bakWhy + "); " +
+                (bakAside.empty() ? "could not move it aside" : "kept it as '" + bakAside + "'");
+    } else if (bak != LoadResult::Missing) {
+        what += "; backup '" + backup + "' cannot be read (" + bakWhy + ")";
     }
-    if (what.empty()) return true; // a first run: no file yet
     report(what + "; starting with empty settings");
     return false;
 }
 
-SettingsStore::LoadResult SettingsStore::loadFile(const std::string& file, Values& out, std::string& why) {
-    // O_NONBLOCK so a FIFO in the file's place cannot hang the start-up; regular files ignore it.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+SettingsStore::LoadResult SettingsStore::loadFile(const std::string& file, Values& out, std::string& text,
+                                                  std::string& why) {
+    // O_NONBLOCK so a FIFO put in the file's place meanwhile cannot hang the start-up; regular
+    // files ignore it.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) return LoadResult::Missing;
         why = errnoText(errno);
@@ -161,7 +199,7 @@ SettingsStore::LoadResult SettingsStore::loadFile(const std::string& file, Value
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         why = "not a regular file";
-        return LoadResult::Unreadable;
+        return LoadResult::NotRegular;
     }
     if (st.st_size > static_cast<off_t>(kMaxFileSize)) {
         ::close(fd);
@@ -169,7 +207,7 @@ SettingsStore::LoadResult SettingsStore::loadFile(const std::string& file, Value
         return LoadResult::Damaged;
     }
     // Read one byte past the limit so a file that grew since fstat is still caught.
-    std::string text(kMaxFileSize + 1, '\0');
+    text.assign(kMaxFileSize + 1, '\0');
     std::size_t got = 0;
     while (got < text.size()) {
         const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
@@ -270,12 +308,12 @@ bool SettingsStore::parse(std::string_view text, Values& out, std::string& why) 
     return true;
 }
 
-std::string SettingsStore::serialize() const {
+std::string SettingsStore::serialize(const Values& values) {
     std::string text;
-    text.reserve(kHeader.size() + 1 + m_values.size() * 24 + kCrcLineLength);
+    text.reserve(kHeader.size() + 1 + values.size() * 24 + kCrcLineLength);
     text.append(kHeader).push_back('\n');
     char num[16];
-    for (const auto& [key, value] : m_values) {
+    for (const auto& [key, value] : values) {
         const auto res = std::to_chars(num, num + sizeof num, value);
         text.append(key).push_back('=');
         text.append(num, res.ptr).push_back('\n');
@@ -286,14 +324,19 @@ std::string SettingsStore::serialize() const {
     return text;
 }
 
-bool SettingsStore::writeFile(const std::string& text, std::string& why) {
-    const std::string tmp = m_path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+namespace {
+
+// Writes text to a new file at tmp and syncs it. O_EXCL | O_NOFOLLOW: a file or link planted
+// under that name is never written through; one left over is removed and the create retried.
+bool writeNewFile(const std::string& tmp, const std::string& text, std::string& why) {
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0)
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         why = "cannot create '" + tmp + "': " + errnoText(errno);
         return false;
     }
-    // The new contents must be on disk before the rename makes them the settings file.
+    // The new contents must be on disk before a rename makes them the settings file.
     if (!writeAll(fd, text.data(), text.size()) || ::fsync(fd) != 0) {
         why = "cannot write '" + tmp + "': " + errnoText(errno);
         ::close(fd);
@@ -305,10 +348,35 @@ bool SettingsStore::writeFile(const std::string& text, std::string& why) {
         ::unlink(tmp.c_str());
         return false;
     }
-    // A crash between these two renames leaves no main file but a good backup, which open() uses.
+    return true;
+}
+
+} // namespace
+
+bool SettingsStore::refreshBackup(std::string& why) {
+    // The backup becomes a second name of the current file, made before the rename that
+    // replaces it: the main file itself never goes missing. Where hard links are not supported
+    // the backup is written as a copy of what the file holds.
     const std::string backup = m_path + ".bak";
-    if (m_rotateBackup && ::rename(m_path.c_str(), backup.c_str()) != 0 && errno != ENOENT) {
+    if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
+        why = "cannot replace the backup '" + backup + "': " + errnoText(errno);
+        return false;
+    }
+    if (::link(m_path.c_str(), backup.c_str()) == 0) return true;
+    const std::string tmp = backup + ".tmp";
+    if (!writeNewFile(tmp, m_onDisk, why)) return false;
+    if (::rename(tmp.c_str(), backup.c_str()) != 0) {
         why = "cannot keep the backup '" + backup + "': " + errnoText(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool SettingsStore::writeFile(const std::string& text, std::string& why) {
+    const std::string tmp = m_path + ".tmp";
+    if (!writeNewFile(tmp, text, why)) return false;
+    if (m_rotateBackup && !refreshBackup(why)) {
         ::unlink(tmp.c_str());
         return false;
     }
@@ -317,7 +385,7 @@ bool SettingsStore::writeFile(const std::string& text, std::string& why) {
         ::unlink(tmp.c_str());
         return false;
     }
-    // The renames themselves are durable only once the folder is synced.
+    // The rename and the backup's link are durable only once the folder is synced.
     const std::string folder = folderOf(m_path);
     const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) {
@@ -334,40 +402,71 @@ bool SettingsStore::writeFile(const std::string& text, std::string& why) {
     return true;
 }
 
-std::string SettingsStore::setAside(const std::string& file) const {
+std::string SettingsStore::setAside(const std::string& file, bool keepOriginal) const {
     // Bounded, in case the folder cannot even be listed.
     for (unsigned n = 1; n <= 100000; ++n) {
         std::string aside = m_path + ".corrupt." + std::to_string(n);
         if (exists(aside)) continue;
+        // A second link keeps the file's own name in place; without hard links it is moved.
+        if (keepOriginal && ::link(file.c_str(), aside.c_str()) == 0) return aside;
         if (::rename(file.c_str(), aside.c_str()) != 0) return {};
         return aside;
     }
     return {};
 }
 
-bool SettingsStore::setInt(std::string_view key, int32_t value) {
-    if (!isValidKey(key)) {
-        logDiag("settings: refused the key \"" + printable(key, kMaxKeyLength) +
-                "\": keys are 1 to 64 printable ASCII characters without '='");
-        return false;
-    }
-    auto it = m_values.find(key);
-    const bool existed = it != m_values.end();
-    if (existed && it->second == value && !m_dirty) return true; // already on disk
-    const int32_t old = existed ? it->second : 0;
-    if (existed) it->second = value;
-    else it = m_values.emplace(std::string(key), value).first;
+SettingsChanges& SettingsChanges::setInt(std::string_view key, int32_t value) {
+    m_ops.emplace_back(std::string(key), value);
+    return *this;
+}
 
-    std::string text = serialize();
+SettingsChanges& SettingsChanges::erase(std::string_view key) {
+    m_ops.emplace_back(std::string(key), std::nullopt);
+    return *this;
+}
+
+SettingsChanges& SettingsChanges::clear() {
+    m_clear = true;
+    m_ops.clear();
+    return *this;
+}
+
+bool SettingsStore::setInt(std::string_view key, int32_t value) { return apply(SettingsChanges().setInt(key, value)); }
+
+bool SettingsStore::clear() { return apply(SettingsChanges().clear()); }
+
+bool SettingsStore::apply(const SettingsChanges& changes) {
+    for (const auto& [key, value] : changes.m_ops) {
+        if (!isValidKey(key)) {
+            logDiag("settings: refused the key \"" + printable(key, kMaxKeyLength) +
+                    "\": keys are 1 to 64 printable ASCII characters without '='");
+            return false;
+        }
+    }
+    Values next;
+    if (!changes.m_clear) next = m_values;
+    for (const auto& [key, value] : changes.m_ops) {
+        if (value) next.insert_or_assign(key, *value);
+        else next.erase(key);
+    }
+    if (next == m_values && !m_dirty) return true; // already on disk
+
+    std::string text = serialize(next);
     if (text.size() > kMaxFileSize) {
         // A file this big would be refused when read back, so refuse the write instead.
-        if (existed) it->second = old;
-        else m_values.erase(it);
-        logDiag("settings: refused the key \"" + std::string(key) + "\": the settings file would exceed 64 KiB");
+        logDiag("settings: refused the change: the settings file would exceed 64 KiB");
         return false;
     }
-    if (!persistent()) return true;
+    m_values = std::move(next);
+    if (m_path.empty()) return true;
+    return save(std::move(text));
+}
 
+bool SettingsStore::save(std::string text) {
+    if (m_keepOnlyInMemory) {
+        m_dirty = true; // reported when the store was opened
+        return false;
+    }
     std::string why;
     if (!writeFile(text, why)) {
         m_dirty = true;
@@ -378,6 +477,7 @@ bool SettingsStore::setInt(std::string_view key, int32_t value) {
     m_dirty = false;
     m_writeFailing = false;
     m_rotateBackup = true;
+    m_onDisk = std::move(text);
     return true;
 }
 

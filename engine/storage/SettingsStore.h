@@ -5,19 +5,43 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace engine {
+
+/// Several changes to the settings, applied by SettingsStore::apply in order and written in one
+/// durable write: after a crash the file holds either all of them or none.
+class SettingsChanges {
+public:
+    /// Stores value under key.
+    SettingsChanges& setInt(std::string_view key, int32_t value);
+    /// Removes key (nothing happens when it is absent).
+    SettingsChanges& erase(std::string_view key);
+    /// Removes every key; changes added after this one still apply.
+    SettingsChanges& clear();
+    bool empty() const { return !m_clear && m_ops.empty(); }
+
+private:
+    friend class SettingsStore;
+    bool m_clear = false;
+    std::vector<std::pair<std::string, std::optional<int32_t>>> m_ops; // nullopt: erase
+};
 
 /// The settings store service: reads are served from memory, every write is on disk before the
 /// call returns. File format (text, '\n' line ends):
 ///   lanerunner-settings 1
 ///   KEY=VALUE            (one line per key, sorted; VALUE a decimal 32-bit integer)
 ///   crc32=XXXXXXXX       (CRC-32 of every byte before this line, 8 upper-case hex digits)
-/// A damaged file is reported once, moved aside as NAME.corrupt.N and replaced by the backup
-/// NAME.bak (the previous generation), or by an empty store.
+/// A damaged file is reported once, kept aside as NAME.corrupt.N and replaced by the backup
+/// NAME.bak (the previous generation), or by an empty store. A file that exists but cannot be
+/// read is never replaced: that session keeps its changes in memory. The main file is never
+/// missing while a write is under way (the backup is a hard link or copy made before the
+/// rename), so a missing main file means the player removed it: the store starts empty and
+/// leaves the backup as it is.
 class SettingsStore {
 public:
     /// Longest key accepted, in bytes.
@@ -36,12 +60,19 @@ public:
 
     /// Drops the current values and loads the file at path. Recovers from an interrupted write or
     /// a damaged file on the way; returns false when a problem was reported (see lastProblem()).
-    /// An empty path (no data folder) gives an in-memory store and says so once.
+    /// An empty path (no data folder) gives an in-memory store and says so once. A path naming
+    /// anything but a regular file (or nothing) is refused: see refusedPath().
     bool open(std::string path);
     /// The settings file's path; empty for an in-memory store.
     const std::string& path() const { return m_path; }
     /// True when values are written to a file.
-    bool persistent() const { return !m_path.empty(); }
+    bool persistent() const { return !m_path.empty() && !m_keepOnlyInMemory; }
+    /// True when the path names a FIFO, a device, a folder or anything else that is not a regular
+    /// file. It is neither read nor replaced; the caller should refuse to run with it.
+    bool refusedPath() const { return m_refusedPath; }
+    /// True when this session never writes the file (it could not be read, or was refused):
+    /// changes are kept in memory until the game ends.
+    bool keptInMemoryOnly() const { return m_keepOnlyInMemory; }
 
     /// The value stored under key, or def when absent. Never touches the disk.
     int32_t getInt(std::string_view key, int32_t def = 0) const;
@@ -52,6 +83,11 @@ public:
     /// nothing changes). A failed write is reported and returns false; the value is still kept in
     /// memory for this session and written with the next successful write.
     bool setInt(std::string_view key, int32_t value);
+    /// Applies every change in one durable write, with the rules of setInt: a bad key or a file
+    /// that would grow past kMaxFileSize refuses the whole set (returns false, nothing changes).
+    bool apply(const SettingsChanges& changes);
+    /// Removes every key durably (a reset of the progress).
+    bool clear();
     /// Number of stored keys.
     std::size_t size() const { return m_values.size(); }
 
@@ -63,13 +99,15 @@ public:
 
 private:
     using Values = std::map<std::string, int32_t, std::less<>>;
-    enum class LoadResult { Ok, Missing, Unreadable, Damaged };
+    enum class LoadResult { Ok, Missing, NotRegular, Unreadable, Damaged };
 
-    static LoadResult loadFile(const std::string& file, Values& out, std::string& why);
+    static LoadResult loadFile(const std::string& file, Values& out, std::string& text, std::string& why);
     static bool parse(std::string_view text, Values& out, std::string& why);
-    std::string serialize() const;
+    static std::string serialize(const Values& values);
     bool writeFile(const std::string& text, std::string& why);
-    std::string setAside(const std::string& file) const;
+    bool refreshBackup(std::string& why);
+    bool save(std::string text);
+    std::string setAside(const std::string& file, bool keepOriginal) const;
     void report(std::string text);
 
     std::string m_path;
@@ -78,6 +116,9 @@ private:
     bool m_writeFailing = false; // a failed write is reported once until one succeeds
     bool m_dirty = false;        // memory holds values the file does not
     bool m_rotateBackup = false; // the file at m_path is a good generation worth keeping as NAME.bak
+    bool m_refusedPath = false;     // the path is not a regular file
+    bool m_keepOnlyInMemory = false; // never write the file this session
+    std::string m_onDisk;        // the text of the file at m_path while m_rotateBackup
 };
 
 } // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/items/Item.h"
+#include "game/levels/gameplay.h"
 #include "game/levels/mainmanu.h"
 
 namespace game {
@@ -21,9 +22,14 @@ int32_t saturate(int64_t v) {
 } // namespace
 
 void levellock::bank(engine::SettingsStore& store, int32_t coins, int32_t level) {
-    store.setInt("coins", saturate(int64_t(store.getInt("coins")) + coins));
-    const int64_t next = int64_t(level) + 1;
-    if (store.getInt("levels") < next) store.setInt("levels", saturate(next));
+    // Only the level mode's own levels count: a run started on any other number (for testing
+    // the run scene) stores nothing, so "levels" never goes past what finishing the last gives.
+    if (level < 1 || level > gameplay::kLevelCount) return;
+    engine::SettingsChanges changes;
+    changes.setInt("coins", saturate(int64_t(store.getInt("coins")) + coins));
+    if (store.getInt("levels") < level + 1) changes.setInt("levels", level + 1);
+    // One durable write: a crash leaves either the state before the bank or the one after.
+    store.apply(changes);
 }
 
 void levellock::onEnable() {

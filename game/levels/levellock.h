@@ -15,7 +15,8 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-    /// Adds the coins and raises "levels" to level + 1 (both saturating at the 32-bit limits).
+    /// For a level of 1..40: adds the coins (saturating at the 32-bit limit) and raises "levels"
+    /// to level + 1, both in one write. Any other level number stores nothing.
     static void bank(engine::SettingsStore& store, int32_t coins, int32_t level);
 };
 

@@ -1,7 +1,7 @@
-// libFuzzer target: any bytes in the settings file, as the main file and, signed with a correct
-// checksum so the line parser is reached, as the backup. Opening must never crash, must fall back
-// to the backup or to empty settings when the bytes are refused, and whatever it accepts must
-// survive a write and a reopen.
+// libFuzzer target: any bytes in the settings file, as the main file beside a good backup and,
+// signed with a correct checksum so the line parser is reached, as the main file alone. Opening
+// must never crash, must fall back to the backup or to empty settings when the bytes are refused,
+// and whatever it accepts must survive a write and a reopen.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -84,18 +84,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    // Signed, as the backup, with the main file lost to an interrupted write. A random input
-    // almost never carries a matching checksum, so without this the lines would hardly be parsed.
+    // Signed, as the main file without a backup. A random input almost never carries a matching
+    // checksum, so without this the lines would hardly be parsed.
     std::string signedBytes(bytes);
     char crc[16];
     std::snprintf(crc, sizeof crc, "crc32=%08X\n", static_cast<unsigned>(engine::crc32(signedBytes)));
     signedBytes += crc;
     clearDir(dir);
-    put(file + ".bak", signedBytes);
+    put(file, signedBytes);
     {
         engine::SettingsStore s(file);
-        if (s.lastProblem().empty()) roundTrip(s, file);
-        else check(s.size() == 0);
+        if (s.lastProblem().empty()) {
+            roundTrip(s, file);
+        } else {
+            check(s.size() == 0);
+            check(fs::exists(file + ".corrupt.1"));
+        }
     }
     return 0;
 }

@@ -6,12 +6,14 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,14 +130,15 @@ TEST_F(SettingsStoreTest, RecoversFromInterruptedWrites) {
     struct Case {
         const char* why;
         bool truncateMain; // main file cut short (a write that bypassed the rename)
-        bool removeMain;   // crash between moving main to the backup and renaming the new file in
+        bool removeMain;   // the player deleted the file to start over
         int expected;
         bool reported;
+        int backupAfter; // the backup's value after the next write
     };
     const Case cases[] = {
-        {"a leftover .tmp beside an intact file is ignored", false, false, 2, false},
-        {"main missing after the first rename: the backup is the last completed write", false, true, 1, false},
-        {"a torn main file is set aside and the backup used", true, false, 1, true},
+        {"a leftover .tmp beside an intact file is ignored", false, false, 2, false, 2},
+        {"main removed by the player: start empty, leave the backup alone", false, true, 0, true, 1},
+        {"a torn main file is set aside and the backup used", true, false, 1, true, 1},
     };
     engine::setDiagQuiet(true);
     for (const Case& c : cases) {
@@ -160,8 +163,144 @@ TEST_F(SettingsStoreTest, RecoversFromInterruptedWrites) {
         // The next write goes through and keeps the recovered generation as the backup.
         ASSERT_TRUE(s.setInt("coins", 3));
         EXPECT_EQ(SettingsStore(file).getInt("coins"), 3);
-        EXPECT_EQ(readFile(file + ".bak"), signedFile("coins=" + std::to_string(c.expected) + "\n"));
+        EXPECT_EQ(readFile(file + ".bak"), signedFile("coins=" + std::to_string(c.backupAfter) + "\n"));
     }
+}
+
+// Files the store must neither trust nor replace: one it cannot read, something that is not a
+// regular file, and links planted where the write creates its temporary file.
+TEST_F(SettingsStoreTest, NeverReplacesWhatItCannotReadOrDoesNotOwn) {
+    struct Case {
+        const char* why;
+        std::function<void(const std::string& file)> plant; // after two good writes (coins 1, then 2)
+        bool plantAfterOpen; // planted between opening the store and its next write
+        int32_t coins;       // value seen after opening
+        bool reported, refused;
+        std::function<void(const std::string& file)> check; // after a write of coins=3
+    };
+    const std::string victim = (dir / "victim.txt").string();
+    auto victimIntact = [victim](const std::string&) { EXPECT_EQ(readFile(victim), "keep me"); };
+    const std::vector<Case> cases = {
+        {"a file whose reads fail (I/O error) is left in place; the backup is shown",
+         [](const std::string& f) {
+             fs::remove(f);
+             fs::create_symlink("/proc/self/mem", f);
+         },
+         false, 1, true, false,
+         [](const std::string& f) {
+             EXPECT_TRUE(fs::is_symlink(f)) << "the unreadable file was replaced";
+             EXPECT_EQ(readFile(f + ".bak"), signedFile("coins=1\n"));
+         }},
+        {"a FIFO in the file's place is refused, not read and not replaced",
+         [](const std::string& f) {
+             fs::remove(f);
+             ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0);
+         },
+         false, 0, true, true, [](const std::string& f) { EXPECT_TRUE(fs::is_fifo(f)); }},
+        {"a folder in the file's place is refused",
+         [](const std::string& f) {
+             fs::remove(f);
+             fs::create_directory(f);
+         },
+         false, 0, true, true, [](const std::string& f) { EXPECT_TRUE(fs::is_directory(f)); }},
+        {"a device is refused", [](const std::string& f) {
+             fs::remove(f);
+             fs::create_symlink("/dev/null", f);
+         },
+         false, 0, true, true, [](const std::string& f) { EXPECT_TRUE(fs::is_symlink(f)); }},
+        {"a link planted as the temporary file while the game runs is not written through",
+         [victim](const std::string& f) {
+             writeFile(victim, "keep me");
+             fs::create_symlink(victim, f + ".tmp");
+         },
+         true, 2, false, false, victimIntact},
+        {"a link left as the temporary file is removed at start, not followed",
+         [victim](const std::string& f) {
+             writeFile(victim, "keep me");
+             fs::create_symlink(victim, f + ".tmp");
+         },
+         false, 2, false, false, victimIntact},
+        {"a link planted as the backup is replaced, not written through",
+         [victim](const std::string& f) {
+             writeFile(victim, "keep me");
+             fs::remove(f + ".bak");
+             fs::create_symlink(victim, f + ".bak");
+         },
+         true, 2, false, false, victimIntact},
+    };
+    engine::setDiagQuiet(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            SettingsStore s(file);
+            s.setInt("coins", 1);
+            s.setInt("coins", 2);
+        }
+        if (!c.plantAfterOpen) c.plant(file);
+        SettingsStore s(file);
+        if (c.plantAfterOpen) c.plant(file);
+        EXPECT_EQ(s.getInt("coins"), c.coins);
+        EXPECT_EQ(!s.lastProblem().empty(), c.reported) << s.lastProblem();
+        EXPECT_EQ(s.refusedPath(), c.refused);
+        EXPECT_EQ(s.setInt("coins", 3), !c.reported) << "a write to a file that could not be read";
+        EXPECT_EQ(s.getInt("coins"), 3) << "kept in memory for the session";
+        c.check(file);
+        bool anyAside = false;
+        for (const auto& entry : fs::directory_iterator(dir))
+            anyAside |= entry.path().string().find(".corrupt.") != std::string::npos;
+        EXPECT_FALSE(anyAside);
+        if (!c.reported) {
+            EXPECT_EQ(SettingsStore(file).getInt("coins"), 3);
+        }
+    }
+}
+
+// Without permission to read, as for an I/O error (root reads anything, so only as a user).
+TEST_F(SettingsStoreTest, AFileWithoutReadPermissionIsKeptAsItIs) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+    {
+        SettingsStore s(file);
+        s.setInt("coins", 7);
+    }
+    fs::permissions(file, fs::perms::none);
+    const std::string before = signedFile("coins=7\n");
+    {
+        ::testing::internal::CaptureStderr();
+        SettingsStore s(file);
+        s.setInt("coins", 8);
+        s.setInt("coins", 9);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(countLines(err, "settings:"), 1) << err;
+        EXPECT_EQ(s.getInt("coins"), 9);
+    }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readFile(file), before);
+}
+
+TEST_F(SettingsStoreTest, ChangesApplyTogetherInOneWrite) {
+    engine::setDiagQuiet(true);
+    SettingsStore s(file);
+    ASSERT_TRUE(s.apply(engine::SettingsChanges().setInt("coins", 1).setInt("levels", 2)));
+    ASSERT_TRUE(s.apply(engine::SettingsChanges().setInt("coins", 5).setInt("levels", 6).erase("never")));
+    // One write: the backup is the whole state before, never a state with only one key changed.
+    EXPECT_EQ(readFile(file + ".bak"), signedFile("coins=1\nlevels=2\n"));
+    EXPECT_EQ(readFile(file), signedFile("coins=5\nlevels=6\n"));
+
+    // A bad key refuses the whole set.
+    EXPECT_FALSE(s.apply(engine::SettingsChanges().setInt("coins", 9).setInt("bad=key", 1)));
+    EXPECT_EQ(s.getInt("coins"), 5);
+    EXPECT_EQ(readFile(file), signedFile("coins=5\nlevels=6\n"));
+
+    // Clearing is durable, and changes after the clear still apply.
+    ASSERT_TRUE(s.apply(engine::SettingsChanges().erase("levels").clear().setInt("sound", 1)));
+    EXPECT_EQ(readFile(file), signedFile("sound=1\n"));
+    ASSERT_TRUE(s.clear());
+    SettingsStore again(file);
+    EXPECT_TRUE(again.lastProblem().empty()) << again.lastProblem();
+    EXPECT_EQ(again.size(), 0u);
+    EXPECT_EQ(readFile(file + ".bak"), signedFile("sound=1\n"));
 }
 
 struct DamagedCase {

@@ -1,14 +1,20 @@
 // Level unlock: banking a completed level and the lock display of the level select.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <random>
 
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "LevelsWorld.h"
 #include "engine/gui/UIRect.h"
+#include "game/levels/gameplay.h"
 #include "game/levels/levelimglock.h"
 #include "game/levels/levellock.h"
 
@@ -31,10 +37,14 @@ TEST(LevelLockBank, AddsCoinsAndRaisesLevelsSaturating) {
         {"fresh install, level 5 with 12 coins", false, false, 0, 0, 12, 5, 12, 6},
         {"replaying a lower level banks again, keeps levels", true, true, 12, 6, 4, 3, 16, 6},
         {"level 40 unlocks 41", true, true, 0, 40, 0, 40, 0, 41},
-        {"no level chosen still unlocks level 1", false, false, 0, 0, 0, 0, 0, 1},
         {"coin total saturates", true, true, kMax - 1, 2, 5, 1, kMax, 2},
-        {"huge level number saturates", true, true, 0, 0, 0, kMax, 0, kMax},
         {"a stored negative level is raised", true, true, 0, -7, 0, 2, 0, 3},
+        // Numbers outside the level mode (only reachable from the command line) store nothing.
+        {"no level chosen", true, true, 5, 3, 9, 0, 5, 3},
+        {"one past the last level", true, true, 5, 3, 9, 41, 5, 3},
+        {"far past the last level", true, true, 5, 3, 9, 1000001, 5, 3},
+        {"largest level number", true, true, 5, 3, 9, kMax, 5, 3},
+        {"negative level", true, true, 5, 3, 9, -1, 5, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -47,6 +57,50 @@ TEST(LevelLockBank, AddsCoinsAndRaisesLevelsSaturating) {
         EXPECT_EQ(store.getInt("coins"), c.wantCoins);
         EXPECT_EQ(store.getInt("levels"), c.wantLevels);
     }
+}
+
+// A child process banks levels 1..40 one after another (one coin each, then starts over with a
+// reset) and is killed at random moments. Coins and levels change together, so whatever the
+// moment, the file holds levels == coins + 1, or a fresh reset.
+TEST(LevelLockBank, AKillLeavesTheBankWholeOrNotDone) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("lr_bank_kill_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "settings.txt").string();
+    auto* banks = static_cast<std::atomic<int>*>(
+        ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(banks, MAP_FAILED);
+    new (banks) std::atomic<int>(0);
+
+    engine::setDiagQuiet(true);
+    std::mt19937 rng(99);
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            engine::SettingsStore store(path);
+            for (;;) {
+                const int32_t level = store.getInt("coins") + 1;
+                if (level > game::gameplay::kLevelCount) store.clear();
+                else levellock::bank(store, 1, level);
+                banks->fetch_add(1);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(1000, 20000)(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        engine::SettingsStore store(path);
+        EXPECT_TRUE(store.lastProblem().empty()) << store.lastProblem();
+        const int32_t coins = store.getInt("coins"), levels = store.getInt("levels");
+        EXPECT_TRUE(levels == coins + 1 || (coins == 0 && levels == 0)) << "coins " << coins << ", levels " << levels;
+    }
+    engine::setDiagQuiet(false);
+    EXPECT_GT(banks->load(), 30) << "the children hardly banked anything";
+    ::munmap(banks, sizeof(std::atomic<int>));
+    std::filesystem::remove_all(dir);
 }
 
 class UnlockWorld : public lrtest::LevelsWorld {};
