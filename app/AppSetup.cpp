@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "game/levels/gameplay.h"
 #include "game/track/PatternSystem.h"
 
 namespace app {
@@ -81,7 +82,11 @@ int setupApp(AppContext& ctx, const Options& opts, std::string& error) {
     w.setService<engine::Input>(&ctx.input);
 
     std::string settingsPath = opts.settingsGiven ? opts.settingsFile : defaultSettingsFile();
-    ctx.settings.open(settingsPath);
+    if (!ctx.settings.open(settingsPath) && ctx.settings.refusedPath()) {
+        error = std::string("lanerunner: ") + (opts.settingsGiven ? "--settings" : "settings file") + ": '" +
+                settingsPath + "' is not a regular file";
+        return 2;
+    }
     w.setService<engine::SettingsStore>(&ctx.settings);
 
     ctx.physics = std::make_unique<engine::PhysicsSystem>(w);
@@ -95,6 +100,13 @@ int setupApp(AppContext& ctx, const Options& opts, std::string& error) {
     } catch (const std::exception& e) {
         error = e.what();
         return 1;
+    }
+    if (!opts.scene.empty()) {
+        const auto& list = ctx.content->buildList();
+        if (std::find(list.begin(), list.end(), opts.scene) == list.end()) {
+            error = "lanerunner: --scene: '" + opts.scene + "' is not in the build list";
+            return 2;
+        }
     }
 
     // --set: the type and field must exist and the value must fit, checked before anything runs.
@@ -144,6 +156,10 @@ int setupApp(AppContext& ctx, const Options& opts, std::string& error) {
         w.events().setEnabled(true);
     }
 
+    // Any number is accepted for trying the run scene, but only the level mode's own store progress.
+    if (opts.level != 0 && (opts.level < 1 || opts.level > game::gameplay::kLevelCount))
+        engine::logDiagf("lanerunner: --level %d: levels outside 1..%d store no progress", opts.level,
+                         game::gameplay::kLevelCount);
     if (opts.level != 0) {
         // The chosen level travels in the menu's static, as the level buttons set it.
         if (const engine::ComponentType* menu = engine::ComponentRegistry::get().find("mainmanu")) {

@@ -49,8 +49,13 @@ int runHeadless(AppContext& ctx) {
         for (const auto& call : script.callsAt(frame)) ctx.calls->queue(call.component, call.operation);
         ctx.input.beginFrame();
         w.step(dt);
-        ctx.trace.writeFrame(w);
+        if (!ctx.trace.writeFrame(w)) break;
         if (ctx.platform && ctx.platform->quitRequested()) break;
+    }
+    // A trace that could not be written in full fails the run.
+    if (!ctx.trace.close()) {
+        std::fprintf(stderr, "lanerunner: --trace: %s\n", ctx.trace.error().c_str());
+        return 1;
     }
     return 0;
 }

@@ -3,8 +3,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace app {
 
@@ -25,11 +28,11 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
     CLI::App cli{"lanerunner: a three-lane street runner.\nWithout --headless the game opens in a window."};
     cli.set_help_flag("-h,--help", "Show this help and exit");
     std::vector<std::string> traceTypes, traceEntities, shots;
-    std::string size;
+    std::string size, seed;
     cli.add_flag("--headless", o.headless, "Run without a window: fixed time step, scripted input");
     cli.add_option("--scene", o.scene, "First scene (default: the menu)");
     cli.add_option("--level", o.level, "Chosen level number; starts in the run scene")->check(CLI::Range(0, 1000000));
-    cli.add_option("--seed", o.seed, "Seed of the shared random generator");
+    cli.add_option("--seed", seed, "Seed of the shared random generator (0 to 2^64-1)");
     cli.add_option("--frames", o.frames, "Stop after N frames (exit code 0)")->check(CLI::Range(int64_t(0), int64_t(1) << 40));
     cli.add_option("--dt", o.dt, "Fixed frame step in seconds (headless default 1/60)")
         ->check(CLI::Range(1e-6, 1.0));
@@ -51,6 +54,18 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
         message = std::string("lanerunner: ") + e.what() + " (see --help)";
         return 2;
     }
+    if (!std::isfinite(o.dt)) {
+        message = "lanerunner: --dt expects a step in seconds from 1e-06 to 1, got '" + cli["--dt"]->as<std::string>() + "'";
+        return 2;
+    }
+    if (!seed.empty()) {
+        // Digits only, within 64 bits: a sign or an overflow would otherwise wrap or saturate.
+        const auto res = std::from_chars(seed.data(), seed.data() + seed.size(), o.seed);
+        if (res.ec != std::errc() || res.ptr != seed.data() + seed.size() || seed[0] < '0' || seed[0] > '9') {
+            message = "lanerunner: --seed expects a whole number from 0 to 18446744073709551615, got '" + seed + "'";
+            return 2;
+        }
+    }
     o.dtGiven = cli.count("--dt") > 0;
     o.settingsGiven = cli.count("--settings") > 0;
     o.traceTypes = splitList(traceTypes);
@@ -67,12 +82,33 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
             message = "lanerunner: --screenshot expects FRAME:FILE.png, got '" + s + "'";
             return 2;
         }
+        if (sh.frame == 0) {
+            message = "lanerunner: --screenshot: frames count from 1, got '" + s + "'";
+            return 2;
+        }
+        if (o.frames >= 0 && sh.frame > o.frames) {
+            message = "lanerunner: --screenshot: frame " + std::to_string(sh.frame) + " is beyond --frames " +
+                      std::to_string(o.frames);
+            return 2;
+        }
         sh.file = s.substr(colon + 1);
         if (sh.file.empty()) {
             message = "lanerunner: --screenshot expects FRAME:FILE.png, got '" + s + "'";
             return 2;
         }
         o.screenshots.push_back(sh);
+    }
+    if (o.headless && !o.screenshots.empty()) {
+        message = "lanerunner: --screenshot needs the window; a headless run draws nothing";
+        return 2;
+    }
+    if (!o.inputFile.empty()) {
+        // Read to the end at start-up: a FIFO or a device would hang it or never end.
+        struct stat st;
+        if (::stat(o.inputFile.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            message = "lanerunner: --input: '" + o.inputFile + "' is not a regular file";
+            return 2;
+        }
     }
     if (!size.empty()) {
         int w = 0, h = 0;

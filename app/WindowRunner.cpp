@@ -105,6 +105,7 @@ struct WindowLoop::State {
     double last = 0;        // clock at the previous frame's step
     double frameStart = 0;  // clock at the start of the current frame
     bool presentedNow = false; // the current frame drew and presented (pacing applies)
+    bool failed = false;       // a trace line or a screenshot could not be written
     // --frames counts presented frames: while a simulated interstitial holds the game the world
     // does not advance, and a scripted run must still end.
     int64_t presented = 0;
@@ -142,7 +143,11 @@ int WindowLoop::open() {
     // The settings live in the platform's per-user data folder (on phones the app's storage).
     if (!opts.settingsGiven) {
         std::string pref = engine::SdlWindow::prefPath();
-        if (!pref.empty() && pref + "settings.txt" != ctx.settings.path()) ctx.settings.open(pref + "settings.txt");
+        if (!pref.empty() && pref + "settings.txt" != ctx.settings.path() && !ctx.settings.open(pref + "settings.txt") &&
+            ctx.settings.refusedPath()) {
+            std::fprintf(stderr, "lanerunner: settings file: '%ssettings.txt' is not a regular file\n", pref.c_str());
+            return 2;
+        }
     }
     auto audio = std::make_unique<engine::SdlAudio>(w);
     audio->preloadInBackground(engine::SdlAudio::recipesOf(w));
@@ -220,7 +225,11 @@ bool WindowLoop::frame() {
         // Escape on a desktop is the back button: it pauses a running level like the pause button.
         if (ctx.input.getKeyDown(engine::Key::Escape)) pauseRunningLevel(w);
         w.step(dt);
-        ctx.trace.writeFrame(w);
+        if (!ctx.trace.writeFrame(w)) {
+            std::fprintf(stderr, "lanerunner: --trace: %s\n", ctx.trace.error().c_str());
+            s.failed = true;
+            return false;
+        }
         if (w.sceneName() != s.preparedScene) {
             s.preparedScene = w.sceneName();
             generateTextures(w);
@@ -233,8 +242,11 @@ bool WindowLoop::frame() {
     for (size_t i = 0; i < opts.screenshots.size(); ++i)
         if (!s.shotTaken[i] && opts.screenshots[i].frame == w.time().frameCount) {
             s.shotTaken[i] = true;
-            if (!engine::saveScreenshot(opts.screenshots[i].file, size.x, size.y, error))
+            if (!engine::saveScreenshot(opts.screenshots[i].file, size.x, size.y, error)) {
                 std::fprintf(stderr, "lanerunner: --screenshot: %s\n", error.c_str());
+                s.failed = true;
+                return false;
+            }
         }
     s.window.swap();
     ++s.presented;
@@ -257,12 +269,30 @@ void WindowLoop::pace() {
 
 void WindowLoop::reportStats() { s_->stats.report(s_->renderer.stats()); }
 
+int WindowLoop::finish() {
+    State& s = *s_;
+    if (s.failed) return 1; // said when it happened
+    // Asked-for outputs that are missing fail the run: a trace cut short, a frame never reached
+    // (the window closed first, or an interstitial held the game).
+    if (!s.ctx.trace.close()) {
+        std::fprintf(stderr, "lanerunner: --trace: %s\n", s.ctx.trace.error().c_str());
+        return 1;
+    }
+    for (size_t i = 0; i < s.opts.screenshots.size(); ++i)
+        if (!s.shotTaken[i]) {
+            std::fprintf(stderr, "lanerunner: --screenshot: frame %lld was never reached; '%s' not saved\n",
+                         (long long)s.opts.screenshots[i].frame, s.opts.screenshots[i].file.c_str());
+            return 1;
+        }
+    return 0;
+}
+
 int runWindowed(AppContext& ctx, const Options& opts) {
     WindowLoop loop(ctx, opts);
     if (int code = loop.open()) return code;
     while (loop.frame()) loop.pace();
     loop.reportStats();
-    return 0;
+    return loop.finish();
 }
 
 } // namespace app

@@ -30,6 +30,9 @@ public:
     void pace();
     /// Prints the LANERUNNER_FRAME_STATS summary, if frames were measured.
     void reportStats();
+    /// Once the frames are over: the exit code, 1 when an asked-for output is missing (a trace
+    /// or screenshot write failed, a screenshot frame was never reached), each said in one line.
+    int finish();
 
 private:
     struct State;

@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
     }
 #ifndef LR_WINDOW
     if (!opts.headless) {
+        if (!opts.screenshots.empty()) {
+            std::fprintf(stderr, "lanerunner: --screenshot needs the window; this build has none\n");
+            return 2;
+        }
         std::fprintf(stderr, "lanerunner: built without the window backend; running headless\n");
         opts.headless = true;
     }

@@ -1,6 +1,9 @@
 // Trace output. Tracing allocates freely: it is a test and tooling aid, off in play.
 #include "engine/content/TraceWriter.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/Audio.h"
@@ -36,11 +39,13 @@ bool TraceWriter::globMatch(const char* p, const char* t) {
 bool TraceWriter::open(const std::string& path, std::vector<const ComponentType*> types,
                        std::vector<std::string> globs, std::string& error) {
     close();
+    m_error.clear();
     m_file = std::fopen(path.c_str(), "wb");
     if (!m_file) {
-        error = "cannot write trace file '" + path + "'";
+        error = "cannot write trace file '" + path + "': " + std::strerror(errno);
         return false;
     }
+    m_path = path;
     m_types = std::move(types);
     m_globs = std::move(globs);
     return true;
@@ -48,9 +53,12 @@ bool TraceWriter::open(const std::string& path, std::vector<const ComponentType*
 
 TraceWriter::~TraceWriter() { close(); }
 
-void TraceWriter::close() {
-    if (m_file) std::fclose(m_file);
+bool TraceWriter::close() {
+    if (!m_file) return m_error.empty();
+    const bool ok = std::fclose(m_file) == 0;
+    if (!ok && m_error.empty()) m_error = "cannot write trace file '" + m_path + "': " + std::strerror(errno);
     m_file = nullptr;
+    return ok;
 }
 
 namespace {
@@ -59,10 +67,10 @@ json vec(const glm::vec3& v) {
 }
 } // namespace
 
-void TraceWriter::writeFrame(World& world) {
+bool TraceWriter::writeFrame(World& world) {
     if (!m_file) {
         world.events().clear();
-        return;
+        return m_error.empty();
     }
     const Time& t = world.time();
     json line = json::object();
@@ -119,9 +127,15 @@ void TraceWriter::writeFrame(World& world) {
     line["events"] = world.events().events();
     std::string s = line.dump(-1, ' ', false, json::error_handler_t::replace);
     s.push_back('\n');
-    std::fwrite(s.data(), 1, s.size(), m_file);
-    std::fflush(m_file);
     world.events().clear();
+    // Each line is flushed, so a full disk or a failing device is found at the frame it happens.
+    if (std::fwrite(s.data(), 1, s.size(), m_file) != s.size() || std::fflush(m_file) != 0) {
+        m_error = "cannot write trace file '" + m_path + "': " + std::strerror(errno);
+        std::fclose(m_file);
+        m_file = nullptr;
+        return false;
+    }
+    return true;
 }
 
 } // namespace engine

@@ -110,7 +110,8 @@ bool SettingsStore::open(std::string path) {
     if (::stat(m_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         m_refusedPath = true;
         m_keepOnlyInMemory = true;
-        report("'" + m_path + "' is not a regular file; it is left as it is and nothing is saved");
+        // Not logged: the caller refuses to run with it, in its own words.
+        m_lastProblem = "'" + m_path + "' is not a regular file; it is left as it is and nothing is saved";
         return false;
     }
 

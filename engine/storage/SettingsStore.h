@@ -68,7 +68,8 @@ public:
     /// True when values are written to a file.
     bool persistent() const { return !m_path.empty() && !m_keepOnlyInMemory; }
     /// True when the path names a FIFO, a device, a folder or anything else that is not a regular
-    /// file. It is neither read nor replaced; the caller should refuse to run with it.
+    /// file. It is neither read nor replaced, and only lastProblem() says so: the caller should
+    /// refuse to run with it.
     bool refusedPath() const { return m_refusedPath; }
     /// True when this session never writes the file (it could not be read, or was refused):
     /// changes are kept in memory until the game ends.

@@ -30,10 +30,12 @@ inline std::string slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-/// Runs LR_EXE with the arguments (shell words) and returns exit code, stdout and stderr.
-inline ExeResult runExe(const std::string& args) {
+/// Runs LR_EXE with the arguments (shell words) and returns exit code, stdout and stderr. With a
+/// time limit, a run still going after that many seconds is stopped (exit code 124).
+inline ExeResult runExe(const std::string& args, int timeoutSeconds = 0) {
     std::string out = tempPath("out.txt"), err = tempPath("err.txt");
-    std::string cmd = std::string("'") + LR_EXE + "' " + args + " >" + out + " 2>" + err;
+    std::string limit = timeoutSeconds > 0 ? "timeout -k 5 " + std::to_string(timeoutSeconds) + " " : "";
+    std::string cmd = limit + "'" + LR_EXE + "' " + args + " >" + out + " 2>" + err;
     int status = std::system(cmd.c_str());
     ExeResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -1,5 +1,8 @@
 #include "engine/backend/sdl/Screenshot.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/backend/sdl/Gl.h"
@@ -26,8 +29,24 @@ bool saveScreenshot(const std::string& file, int width, int height, std::string&
             dst[i + 3] = 255;
         }
     }
-    if (!stbi_write_png(file.c_str(), width, height, 4, out.data(), int(row))) {
-        error = "cannot write " + file;
+    // Encoded in memory and written here, so a failed write or close (a full disk, a folder in
+    // the way) is reported rather than lost in the encoder's unchecked stdio calls.
+    int len = 0;
+    unsigned char* png = stbi_write_png_to_mem(out.data(), int(row), width, height, 4, &len);
+    if (!png) {
+        error = "cannot encode " + file;
+        return false;
+    }
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    bool ok = f && std::fwrite(png, 1, size_t(len), f) == size_t(len);
+    int err = errno;
+    if (f && std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    STBIW_FREE(png);
+    if (!ok) {
+        error = "cannot write '" + file + "': " + std::strerror(err);
         return false;
     }
     return true;

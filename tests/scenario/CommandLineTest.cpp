@@ -1,0 +1,105 @@
+// The executable refuses bad command-line values and unusable inputs with one line and a non-zero
+// exit code, and fails a run whose asked-for output could not be written.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "support/RunExe.h"
+
+namespace fs = std::filesystem;
+using lrtest::runExe;
+using lrtest::tempPath;
+
+namespace {
+
+int lineCount(const std::string& text) {
+    int n = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) nl = text.size();
+        n += nl > start;
+        start = nl + 1;
+    }
+    return n;
+}
+
+bool noGraphics(const lrtest::ExeResult& r) {
+    for (const char* why : {"cannot initialise SDL video", "cannot open a window", "cannot create an OpenGL ES",
+                            "built without the window backend", "renderer:"})
+        if (r.err.find(why) != std::string::npos) return true;
+    return false;
+}
+
+} // namespace
+
+TEST(CommandLine, BadValuesAndUnusableFilesAreRefusedWithOneLine) {
+    const std::string fifo = tempPath("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string folder = tempPath("folder");
+    fs::create_directories(folder);
+    const std::string settings = " --settings " + tempPath("settings.txt");
+    const std::string fixture = " --scene fixture --frames 3";
+    struct Case {
+        std::string args;
+        int code;
+        std::string says; // part of the one line on stderr
+        bool window;      // needs the window backend (offscreen)
+    };
+    const std::vector<Case> cases = {
+        {"--headless --dt nan" + fixture + settings, 2, "--dt", false},
+        {"--headless --seed 18446744073709551616" + fixture + settings, 2, "--seed", false},
+        {"--headless --seed -1" + fixture + settings, 2, "--seed", false},
+        {"--headless --seed 12abc" + fixture + settings, 2, "--seed", false},
+        {"--headless --scene nosuchscene --frames 3" + settings, 2, "nosuchscene", false},
+        {"--headless --input " + fifo + fixture + settings, 2, "not a regular file", false},
+        {"--headless --settings " + fifo + fixture, 2, "not a regular file", false},
+        {"--headless --settings " + folder + fixture, 2, "not a regular file", false},
+        {"--headless --settings /dev/null" + fixture, 2, "not a regular file", false},
+        {"--headless --trace /dev/full" + fixture + settings, 1, "No space left", false},
+        {"--headless --screenshot 2:" + tempPath("x.png") + fixture + settings, 2, "--screenshot", false},
+        {"--screenshot 4:" + tempPath("x.png") + fixture + settings, 2, "beyond --frames", false},
+        {"--screenshot 0:" + tempPath("x.png") + fixture + settings, 2, "--screenshot", false},
+        {"--size 320x200 --screenshot 2:" + tempPath("none") + "/x.png" + fixture + settings, 1, "No such file", true},
+        {"--size 320x200 --screenshot 2:" + folder + fixture + settings, 1, "Is a directory", true},
+        {"--size 320x200 --screenshot 2:/dev/full" + fixture + settings, 1, "No space left", true},
+        {"--size 320x200 --trace /dev/full" + fixture + settings, 1, "No space left", true},
+    };
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        // The time limit turns a hang (a FIFO read or written) into a failure.
+        auto r = runExe("--content " + std::string(LR_TEST_DIR) + "/fixtures/basic " + c.args, 60);
+        if (c.window && noGraphics(r)) {
+            std::printf("skipped without a GLES context: %s\n", c.args.c_str());
+            continue;
+        }
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(lineCount(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO named as the settings file was replaced";
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// Any level number may be tried, but one outside the level mode's 1..40 says once that it keeps
+// no progress.
+TEST(CommandLine, LevelOutsideTheLevelModeSaysItStoresNothing) {
+    for (const char* level : {"41", "1000000"}) {
+        SCOPED_TRACE(level);
+        auto r = runExe(std::string("--headless --level ") + level + " --frames 5 --settings " + tempPath("s.txt"));
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(lineCount(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find("store no progress"), std::string::npos) << r.err;
+    }
+    auto r = runExe("--headless --level 40 --frames 5 --settings " + tempPath("s.txt"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("store no progress"), std::string::npos) << r.err;
+}
