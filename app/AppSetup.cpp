@@ -120,9 +120,11 @@ int setupApp(AppContext& ctx, const Options& opts, std::string& error) {
             return 2;
         }
         std::string why;
-        if (!engine::setFieldFromText(nullptr, *type, field, value, w, why)) {
+        bool outOfRange = false;
+        if (!engine::setFieldFromText(nullptr, *type, field, value, w, why, &outOfRange)) {
             error = "lanerunner: --set: " + why;
-            return 2;
+            // A value outside the field's range is refused as the same value in a content file is.
+            return outOfRange ? 1 : 2;
         }
         ctx.sets.push_back({type, field, value});
     }
@@ -178,7 +180,15 @@ bool startFirstScene(AppContext& ctx, std::string& error) {
         error = "lanerunner: --scene: '" + first + "' is not in the build list";
         return false;
     }
-    return ctx.world->loadSceneNow(first, &error);
+    if (!ctx.world->loadSceneNow(first, &error)) return false;
+    // Every other scene is parsed and validated now, so a broken one stops the game at start-up.
+    try {
+        ctx.content->checkScenes(*ctx.world, first);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
 }
 
 void pauseRunningLevel(engine::World& world) {

@@ -16,6 +16,7 @@
 #include "engine/backend/sdl/SdlPlatform.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Log.h"
+#include "engine/render/FontData.h"
 #include "engine/render/TextureData.h"
 #include "engine/render/TextureUse.h"
 #include "engine/services/SimulatedAds.h"
@@ -122,10 +123,8 @@ int WindowLoop::open() {
     engine::World& w = *ctx.world;
     // The font's glyph fields are rasterized on a worker thread while SDL and the GL context
     // come up; the worker only reads the font file (the future waits for it on every way out).
-    std::string fontPath;
-    float fontSize = 48;
-    engine::GlRenderer::fontOf(w, fontPath, fontSize);
-    auto fontJob = std::async(std::launch::async, [fontPath, fontSize] { return engine::FontAtlas::rasterize(fontPath, fontSize); });
+    engine::FontData font = engine::GlRenderer::fontOf(w);
+    auto fontJob = std::async(std::launch::async, [font] { return engine::FontAtlas::rasterize(font); });
 
     engine::WindowConfig config;
     config.width = opts.width;

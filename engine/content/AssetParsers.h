@@ -43,7 +43,8 @@ struct AssetParseContext {
     std::string file;
     std::string pointer; // JSON pointer of the recipe object
     const Assets* assets;
-    std::string contentDir;
+    /// Where the recipe's files (a font) are read from; null when there are none.
+    const class FileSource* files = nullptr;
     /// Throws a ContentError naming file and pointer (+ sub path).
     [[noreturn]] void fail(const std::string& subPointer, const std::string& what) const;
 };

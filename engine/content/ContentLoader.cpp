@@ -2,7 +2,6 @@
 #include "engine/content/ContentLoader.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <unordered_map>
 
 #include "engine/content/JsonFields.h"
@@ -12,7 +11,6 @@
 namespace engine {
 
 using json = nlohmann::ordered_json;
-namespace fs = std::filesystem;
 
 namespace {
 std::vector<std::pair<AssetKind, AssetParser>>& parsers() {
@@ -58,16 +56,62 @@ AssetParser findAssetParser(AssetKind kind) {
 void ContentLoader::addSceneCheck(SceneCheck check) { sceneChecks().push_back(check); }
 
 ContentLoader::ContentLoader(std::string contentDir) : m_dir(std::move(contentDir)) {}
+ContentLoader::ContentLoader(std::unique_ptr<FileSource> source)
+    : m_dir(source->location()), m_source(std::move(source)) {}
+ContentLoader::~ContentLoader() = default;
 
-std::string ContentLoader::resolvePath(const std::string& rel, const std::string& referrer) const {
-    if (rel.empty() || rel.size() > 512) throw ContentError(referrer + ": error: bad file name '" + rel + "'");
-    fs::path p(rel);
-    if (p.is_absolute()) throw ContentError(referrer + ": error: '" + rel + "' must be relative to the content folder");
-    for (const auto& part : p)
-        if (part == "..") throw ContentError(referrer + ": error: '" + rel + "' leaves the content folder");
-    for (char c : rel)
-        if (static_cast<unsigned char>(c) < 0x20) throw ContentError(referrer + ": error: bad file name");
-    return (fs::path(m_dir) / p).lexically_normal().string();
+const FileSource& ContentLoader::files() {
+    if (!m_source) m_source = openContentSource(m_dir);
+    return *m_source;
+}
+
+json ContentLoader::readJson(const std::string& rel, const std::string& referrer) {
+    checkContentPath(rel, referrer);
+    return parseJsonText(files().read(rel, rel, kMaxContentFileBytes), rel);
+}
+
+json ContentLoader::takeJson(const std::string& rel, const std::string& referrer) {
+    auto it = m_parsed.find(rel);
+    if (it == m_parsed.end()) return readJson(rel, referrer);
+    json doc = std::move(it->second);
+    m_parsed.erase(it);
+    return doc;
+}
+
+namespace {
+// The include names of an entity list, as the scene load will meet them.
+void collectIncludes(const json& list, std::vector<std::string>& out) {
+    if (!list.is_array()) return;
+    for (const json& e : list) {
+        auto it = e.is_object() ? e.find("include") : e.end();
+        if (e.is_object() && it != e.end() && it->is_string()) out.push_back(it->get<std::string>());
+    }
+}
+} // namespace
+
+void ContentLoader::startSceneParse() {
+    // Parsing is pure work on text: a worker does it while the assets, the templates and the first
+    // scene load, so checking every scene costs start-up little more than staging them.
+    std::vector<std::string> scenes = m_scenes;
+    const FileSource* source = m_source.get();
+    m_parseJob = std::async(std::launch::async, [scenes, source] {
+        std::map<std::string, json> out;
+        std::vector<std::string> todo;
+        for (const auto& s : scenes) todo.push_back("scenes/" + s + ".json");
+        for (size_t i = 0; i < todo.size() && out.size() < 256; ++i) {
+            const std::string rel = todo[i];
+            if (out.count(rel)) continue;
+            try {
+                checkContentPath(rel, rel);
+                json doc = parseJsonText(source->read(rel, rel, kMaxContentFileBytes), rel);
+                if (doc.is_object() && doc.contains("entities")) collectIncludes(doc["entities"], todo);
+                out.emplace(rel, std::move(doc));
+            } catch (const std::exception&) {
+                // Left for the file's own load, which reports it naming the right referrer.
+            }
+        }
+        return out;
+    });
 }
 
 std::vector<std::string> ContentLoader::expand(const json& list, const std::string& key) const {
@@ -79,14 +123,8 @@ std::vector<std::string> ContentLoader::expand(const json& list, const std::stri
         std::string rel = list[i].get<std::string>();
         if (rel.size() > 6 && rel.compare(rel.size() - 6, 6, "*.json") == 0) {
             std::string folder = rel.substr(0, rel.size() - 6);
-            std::string abs = resolvePath(folder.empty() ? "." : folder, "build.json");
-            std::vector<std::string> found;
-            std::error_code ec;
-            for (const auto& de : fs::directory_iterator(abs, ec))
-                if (de.is_regular_file() && de.path().extension() == ".json")
-                    found.push_back(folder + de.path().filename().string());
-            std::sort(found.begin(), found.end());
-            out.insert(out.end(), found.begin(), found.end());
+            for (const std::string& n : m_source->list(folder.empty() ? "." : folder, "build.json"))
+                if (n.size() > 5 && n.compare(n.size() - 5, 5, ".json") == 0) out.push_back(folder + n);
         } else {
             out.push_back(rel);
         }
@@ -95,7 +133,7 @@ std::vector<std::string> ContentLoader::expand(const json& list, const std::stri
 }
 
 void ContentLoader::loadAll(World& world) {
-    json build = readJsonFile(resolvePath("build.json", "build.json"), "build.json");
+    json build = readJson("build.json", "build.json");
     if (!build.is_object()) failAt("build.json", "", "expected an object");
     const json& scenes = need(build, "scenes", "build.json", "");
     if (!scenes.is_array() || scenes.empty()) failAt("build.json", "/scenes", "expected a non-empty list of scene names");
@@ -107,6 +145,7 @@ void ContentLoader::loadAll(World& world) {
     for (auto it = build.begin(); it != build.end(); ++it)
         if (it.key() != "scenes" && it.key() != "assets" && it.key() != "templates")
             failAt("build.json", "/" + it.key(), "unknown key '" + it.key() + "'");
+    startSceneParse();
     if (build.contains("assets")) loadAssets(world, expand(build["assets"], "assets"));
     if (build.contains("templates")) loadTemplates(world, expand(build["templates"], "templates"));
     world.setSceneSource(this);
@@ -115,7 +154,7 @@ void ContentLoader::loadAll(World& world) {
 void ContentLoader::loadAssets(World& world, const std::vector<std::string>& files) {
     std::vector<json> docs;
     for (const auto& f : files) {
-        docs.push_back(readJsonFile(resolvePath(f, "build.json"), f));
+        docs.push_back(readJson(f, "build.json"));
         if (!docs.back().is_object()) failAt(f, "", "expected an object of asset kinds");
         for (auto it = docs.back().begin(); it != docs.back().end(); ++it) {
             bool known = false;
@@ -136,7 +175,7 @@ void ContentLoader::loadAssets(World& world, const std::vector<std::string>& fil
                 if (!a->is_object()) failAt(files[d], ptr, "expected an object");
                 std::shared_ptr<const void> data;
                 if (parser) {
-                    AssetParseContext ctx{files[d], ptr, &world.assets(), m_dir};
+                    AssetParseContext ctx{files[d], ptr, &world.assets(), m_source.get()};
                     data = parser(*a, ctx);
                 } else {
                     data = std::make_shared<json>(*a); // no service parses this kind: keep the recipe
@@ -159,7 +198,7 @@ void ContentLoader::expandEntities(const json& list, const std::string& file, co
             if (e.size() != 1 || !e["include"].is_string())
                 failAt(file, ptr, "an include is {\"include\": \"file.json\"} alone");
             std::string rel = e["include"].get<std::string>();
-            auto doc = std::make_unique<json>(readJsonFile(resolvePath(rel, file), rel));
+            auto doc = std::make_unique<json>(takeJson(rel, file));
             const json* d = doc.get();
             m_docs.push_back(std::move(doc));
             if (!d->is_object() || !d->contains("entities")) failAt(rel, "", "expected {\"entities\": [...]}");
@@ -304,7 +343,7 @@ void ContentLoader::loadTemplates(World& world, const std::vector<std::string>& 
     std::vector<Pending> pending;
     std::vector<Entity*> all;
     for (const auto& f : files) {
-        docs.push_back(std::make_unique<json>(readJsonFile(resolvePath(f, "build.json"), f)));
+        docs.push_back(std::make_unique<json>(readJson(f, "build.json")));
         const json& d = *docs.back();
         if (!d.is_object() || !d.contains("templates") || !d["templates"].is_array())
             failAt(f, "", "expected {\"templates\": [...]}");
@@ -334,7 +373,7 @@ std::vector<Entity*> ContentLoader::stageScene(World& world, const std::string& 
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'))
             throw ContentError("scene '" + name + "': error: bad scene name");
     std::string rel = "scenes/" + name + ".json";
-    auto doc = std::make_unique<json>(readJsonFile(resolvePath(rel, "build.json"), rel));
+    auto doc = std::make_unique<json>(takeJson(rel, "build.json"));
     const json* d = doc.get();
     m_docs.clear();
     m_docs.push_back(std::move(doc));
@@ -361,8 +400,20 @@ std::vector<Entity*> ContentLoader::stageScene(World& world, const std::string& 
     return roots;
 }
 
+void ContentLoader::checkScenes(World& world, const std::string& skip) {
+    if (m_parseJob.valid()) m_parsed = m_parseJob.get();
+    try {
+        for (const std::string& name : m_scenes)
+            if (name != skip) world.discardStaged(stageScene(world, name));
+    } catch (...) {
+        m_parsed.clear();
+        throw;
+    }
+    m_parsed.clear(); // later loads read the files again: they may change while the game runs
+}
+
 bool setFieldFromText(Component* component, const ComponentType& type, const std::string& fieldName,
-                      const std::string& value, const World& world, std::string& error) {
+                      const std::string& value, const World& world, std::string& error, bool* outOfRange) {
     json v;
     try {
         v = json::parse(value);
@@ -391,8 +442,8 @@ bool setFieldFromText(Component* component, const ComponentType& type, const std
         return false;
     }
     auto resolver = [&world](const std::string& n) -> Entity* { return world.findByName(n); };
+    JsonFieldReader reader(obj, "--set", "", world, resolver);
     try {
-        JsonFieldReader reader(obj, "--set", "", world, resolver);
         if (isStatic) {
             // Statics are only checked against a scratch copy when no component is given.
             type.visitStatics(reader);
@@ -400,6 +451,7 @@ bool setFieldFromText(Component* component, const ComponentType& type, const std
             target->visit(reader);
         }
     } catch (const ContentError& e) {
+        if (outOfRange) *outOfRange = reader.outOfRange();
         std::string m = e.what();
         auto p = m.find("error: ");
         error = type.name + "." + fieldName + ": " + (p == std::string::npos ? m : m.substr(p + 7));

@@ -1,12 +1,14 @@
 // Type-checked JSON field reading and the trace's field writing.
 #include "engine/content/JsonFields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <unordered_set>
 
 #include "engine/core/Assets.h"
 #include "engine/core/Component.h"
@@ -18,7 +20,6 @@ namespace engine {
 using json = nlohmann::ordered_json;
 
 namespace {
-constexpr size_t kMaxFileBytes = 16u << 20;
 constexpr int kMaxDepth = 64;
 
 std::string escapePointer(const std::string& key) {
@@ -69,9 +70,68 @@ const char* kindName(AssetKind k) {
 }
 } // namespace
 
+namespace {
+// Follows the parse to know the JSON pointer of each key, and refuses a key an object already has
+// (the parser would keep the last one silently).
+class DuplicateKeyCheck {
+public:
+    explicit DuplicateKeyCheck(const std::string& file) : m_file(file) {}
+
+    bool operator()(int, json::parse_event_t event, json& parsed) {
+        switch (event) {
+        case json::parse_event_t::object_start: m_frames.push_back({true}); break;
+        case json::parse_event_t::array_start: m_frames.push_back({false}); break;
+        case json::parse_event_t::key: key(parsed.get_ref<const std::string&>()); break;
+        case json::parse_event_t::object_end:
+        case json::parse_event_t::array_end:
+            m_frames.pop_back();
+            valueDone();
+            break;
+        case json::parse_event_t::value: valueDone(); break;
+        }
+        return true;
+    }
+
+private:
+    struct Frame {
+        bool object;
+        size_t index = 0;
+        std::string current;
+        std::vector<std::string> small;           // the keys, while there are few
+        std::unordered_set<std::string> many;     // and once there are many
+    };
+    static constexpr size_t kSmall = 16;
+
+    void key(const std::string& k) {
+        Frame& f = m_frames.back();
+        bool seen;
+        if (f.small.size() < kSmall && f.many.empty()) {
+            seen = std::find(f.small.begin(), f.small.end(), k) != f.small.end();
+            if (!seen) f.small.push_back(k);
+        } else {
+            if (f.many.empty()) f.many.insert(f.small.begin(), f.small.end());
+            seen = !f.many.insert(k).second;
+        }
+        f.current = k;
+        if (seen) {
+            std::string ptr;
+            for (const Frame& fr : m_frames)
+                ptr += "/" + (fr.object ? escapePointer(fr.current) : std::to_string(fr.index));
+            throw ContentError(m_file + ": error: " + ptr + ": duplicate key '" + k + "'");
+        }
+    }
+    void valueDone() {
+        if (!m_frames.empty() && !m_frames.back().object) ++m_frames.back().index;
+    }
+
+    const std::string& m_file;
+    std::vector<Frame> m_frames;
+};
+} // namespace
+
 json parseJsonText(const std::string& text, const std::string& displayName) {
-    if (text.size() > kMaxFileBytes)
-        throw ContentError(displayName + ": error: file is larger than " + std::to_string(kMaxFileBytes) + " bytes");
+    if (text.size() > kMaxContentFileBytes)
+        throw ContentError(displayName + ": error: file is larger than " + std::to_string(kMaxContentFileBytes) + " bytes");
     // Cap nesting before parsing: deep input parses fine but would overflow the stack later. A
     // bracket count outside strings is cheap, and unbalanced text is left for the parser to report.
     int depth = 0;
@@ -91,7 +151,8 @@ json parseJsonText(const std::string& text, const std::string& displayName) {
         }
     }
     try {
-        return json::parse(text, nullptr, true, false);
+        DuplicateKeyCheck check(displayName);
+        return json::parse(text, std::ref(check), true, false);
     } catch (const json::parse_error& e) {
         std::string what = e.what();
         auto p = what.find("parse error");
@@ -102,19 +163,6 @@ json parseJsonText(const std::string& text, const std::string& displayName) {
         auto p = what.find("] ");
         throw ContentError(displayName + ": error: " + (p == std::string::npos ? what : what.substr(p + 2)));
     }
-}
-
-json readJsonFile(const std::string& path, const std::string& displayName) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ContentError(displayName + ": error: cannot open file");
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || size_t(size) > kMaxFileBytes)
-        throw ContentError(displayName + ": error: file is larger than " + std::to_string(kMaxFileBytes) + " bytes");
-    in.seekg(0);
-    std::string text(size_t(size), '\0');
-    in.read(text.data(), size);
-    return parseJsonText(text, displayName);
 }
 
 void AssetParseContext::fail(const std::string& sub, const std::string& what) const {
@@ -345,6 +393,49 @@ bool JsonFieldReader::beginRecord(const char* name) {
 void JsonFieldReader::endRecord() {
     checkUnknown(m_stack.back());
     m_stack.pop_back();
+}
+
+namespace {
+std::string shortNumber(double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", d);
+    return buf;
+}
+} // namespace
+
+void JsonFieldReader::visitInRange(const char* name, int32_t& v, int32_t lo, int32_t hi) {
+    std::string p;
+    if (!lookup(name, p)) return;
+    int32_t x = v;
+    visit(name, x);
+    if (x < lo || x > hi) {
+        m_outOfRange = true;
+        fail(p, "expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi) + ", found " +
+                    std::to_string(x));
+    }
+    v = x;
+}
+
+void JsonFieldReader::visitInRange(const char* name, float& v, float lo, float hi) {
+    std::string p;
+    if (!lookup(name, p)) return;
+    float x = v;
+    visit(name, x);
+    if (x < lo || x > hi) {
+        m_outOfRange = true;
+        fail(p, "expected a number from " + shortNumber(lo) + " to " + shortNumber(hi) + ", found " + shortNumber(x));
+    }
+    v = x;
+}
+
+bool JsonFieldReader::beginBoundedList(const char* name, size_t& count, size_t maxCount) {
+    if (!beginList(name, count)) return false;
+    if (count > maxCount) {
+        m_outOfRange = true;
+        fail(m_stack.back().pointer, "expected at most " + std::to_string(maxCount) + " elements, found " +
+                                         std::to_string(count));
+    }
+    return true;
 }
 
 // --- Writer ---------------------------------------------------------------------------------

@@ -25,6 +25,9 @@ public:
                     EntityResolver resolver);
     /// After visiting: throws if the object had a key that no field took.
     void finish();
+    /// True when the error thrown was a value outside its field's range (a content error rather
+    /// than a value of the wrong kind).
+    bool outOfRange() const { return m_outOfRange; }
 
     void visit(const char* name, bool& v) override;
     void visit(const char* name, int32_t& v) override;
@@ -44,6 +47,9 @@ public:
     void endList() override;
     bool beginRecord(const char* name) override;
     void endRecord() override;
+    void visitInRange(const char* name, int32_t& v, int32_t lo, int32_t hi) override;
+    void visitInRange(const char* name, float& v, float lo, float hi) override;
+    bool beginBoundedList(const char* name, size_t& count, size_t maxCount) override;
 
 private:
     struct Frame {
@@ -58,6 +64,7 @@ private:
     std::string m_file;
     const World& m_world;
     EntityResolver m_resolver;
+    bool m_outOfRange = false;
 };
 
 /// Writes fields to JSON (enums by name, handles as entity names or null, assets by name).
@@ -129,9 +136,9 @@ private:
     int m_depth = 0;
 };
 
-/// Reads and parses a JSON file with size and nesting caps; throws ContentError.
-nlohmann::ordered_json readJsonFile(const std::string& path, const std::string& displayName);
-/// Parses JSON text with the same caps.
+/// The largest content file read.
+constexpr size_t kMaxContentFileBytes = 16u << 20;
+/// Parses JSON text with size and nesting caps, refusing duplicate keys; throws ContentError.
 nlohmann::ordered_json parseJsonText(const std::string& text, const std::string& displayName);
 
 } // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/content/procedural/TextureGen.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/content/FileSource.h"
 #include "engine/render/FontData.h"
 #include "engine/render/MaterialData.h"
 #include "engine/render/MeshData.h"
@@ -339,12 +340,14 @@ std::shared_ptr<const void> parseFont(const json& j, const AssetParseContext& ct
         bool ok = !rel.empty() && p.is_relative() && p.extension() == ".ttf";
         for (const auto& part : p) ok = ok && part != "..";
         if (!ok) r.fail("file", "expected a relative .ttf path inside the content folder, found \"" + rel + "\"");
-        fs::path full = fs::path(ctx.contentDir) / p;
-        std::error_code ec;
-        if (fs::is_regular_file(full, ec))
-            f->path = full.string();
-        else
+        // Read through the content source, so a zip works as a folder does and the same path
+        // rules hold (a link out of the content folder is refused there).
+        if (ctx.files && ctx.files->isFile(rel)) {
+            f->path = rel;
+            f->bytes = std::make_shared<const std::string>(ctx.files->read(rel, rel, 64u << 20));
+        } else {
             logDiagf("font %s not found: using the built-in font", rel.c_str());
+        }
     }
     return f;
 }

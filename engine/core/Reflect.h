@@ -81,6 +81,13 @@ public:
     /// Nested records; returns false to skip the record.
     virtual bool beginRecord(const char* name) = 0;
     virtual void endRecord() = 0;
+
+    // Sizes, counts and durations declare their range: a reader that takes outside values
+    // (content, --set) refuses one outside it; every other visitor sees a plain field.
+    virtual void visitInRange(const char* name, int32_t& v, int32_t, int32_t) { visit(name, v); }
+    virtual void visitInRange(const char* name, float& v, float, float) { visit(name, v); }
+    /// A list of at most maxCount elements.
+    virtual bool beginBoundedList(const char* name, size_t& count, size_t) { return beginList(name, count); }
 };
 
 /// A visitor that walks every field, list and record and changes nothing: a search or a rewrite
@@ -135,6 +142,10 @@ template <class T> void field(FieldVisitor& v, const char* n, Ref<T>& x) {
     v.visitRef(n, x, t);
 }
 
+/// A size, count or duration with its allowed range (inclusive).
+inline void field(FieldVisitor& v, const char* n, int32_t& x, int32_t lo, int32_t hi) { v.visitInRange(n, x, lo, hi); }
+inline void field(FieldVisitor& v, const char* n, float& x, float lo, float hi) { v.visitInRange(n, x, lo, hi); }
+
 /// Enumerations declare their names with enumInfo(E) found by argument-dependent lookup.
 template <class E>
     requires std::is_enum_v<E>
@@ -157,6 +168,19 @@ void field(FieldVisitor& v, const char* n, T& x) {
 template <class T> void field(FieldVisitor& v, const char* n, std::vector<T>& list) {
     size_t count = list.size();
     if (!v.beginList(n, count)) return;
+    if (count != list.size()) list.resize(count);
+    for (size_t i = 0; i < list.size(); ++i) {
+        v.beginElement(i);
+        field(v, "", list[i]);
+        v.endElement();
+    }
+    v.endList();
+}
+
+/// A list with at most maxCount elements.
+template <class T> void field(FieldVisitor& v, const char* n, std::vector<T>& list, size_t maxCount) {
+    size_t count = list.size();
+    if (!v.beginBoundedList(n, count, maxCount)) return;
     if (count != list.size()) list.resize(count);
     for (size_t i = 0; i < list.size(); ++i) {
         v.beginElement(i);

@@ -23,10 +23,10 @@ void playSound(const char* name) {
 } // namespace
 
 void Item::visit(engine::FieldVisitor& v) {
-    engine::field(v, "scoreAdd", scoreAdd);
-    engine::field(v, "decreaseLife", decreaseLife);
+    engine::field(v, "scoreAdd", scoreAdd, 0.0f, 1000.0f);
+    engine::field(v, "decreaseLife", decreaseLife, 0, 1000);
     engine::field(v, "itemID", itemID);
-    engine::field(v, "duration", duration);
+    engine::field(v, "duration", duration, 0.0f, 3600.0f);
     engine::field(v, "itemEffectValue", itemEffectValue);
     engine::field(v, "itemRotate", itemRotate);
     engine::field(v, "effectHit", effectHit);

@@ -43,7 +43,7 @@ void timer::visit(engine::FieldVisitor& v) {
     engine::field(v, "texture1", texture1);
     engine::field(v, "texture2", texture2);
     engine::field(v, "texture3", texture3);
-    engine::field(v, "timeremaining", timeremaining);
+    engine::field(v, "timeremaining", timeremaining, 0.0f, 1e7f);
     engine::field(v, "slider", slider);
     engine::field(v, "cmplt_panel", cmplt_panel);
     engine::field(v, "f", f);

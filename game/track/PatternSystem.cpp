@@ -111,22 +111,29 @@ void PatternSystem::LevelItem::visit(engine::FieldVisitor& v) {
 
 // ---- Component ----
 
+namespace {
+// Authored sizes: the pools are the heaviest pattern times the floor count, so these bounds keep
+// every product and allocation small.
+constexpr int32_t kMaxFloors = 64;
+constexpr size_t kMaxSlots = 256, kMaxTemplates = 256, kMaxPatterns = 4096;
+} // namespace
+
 void PatternSystem::visit(engine::FieldVisitor& v) {
-    engine::field(v, "defaultPosBuilding_Left", defaultPosBuilding_Left);
-    engine::field(v, "defaultPosBuilding_Right", defaultPosBuilding_Right);
-    engine::field(v, "defaultPosItem_Left", defaultPosItem_Left);
-    engine::field(v, "defaultPosItem_Middle", defaultPosItem_Middle);
-    engine::field(v, "defaultPosItem_Right", defaultPosItem_Right);
-    engine::field(v, "building_Pref", building_Pref);
-    engine::field(v, "item_Pref", item_Pref);
+    engine::field(v, "defaultPosBuilding_Left", defaultPosBuilding_Left, kMaxSlots);
+    engine::field(v, "defaultPosBuilding_Right", defaultPosBuilding_Right, kMaxSlots);
+    engine::field(v, "defaultPosItem_Left", defaultPosItem_Left, kMaxSlots);
+    engine::field(v, "defaultPosItem_Middle", defaultPosItem_Middle, kMaxSlots);
+    engine::field(v, "defaultPosItem_Right", defaultPosItem_Right, kMaxSlots);
+    engine::field(v, "building_Pref", building_Pref, kMaxTemplates);
+    engine::field(v, "item_Pref", item_Pref, kMaxTemplates);
     engine::field(v, "spawnObj_Pref", spawnObj_Pref);
     engine::field(v, "floor_Pref", floor_Pref);
-    engine::field(v, "patternBuilding", patternBuilding);
-    engine::field(v, "patternItem", patternItem);
+    engine::field(v, "patternBuilding", patternBuilding, kMaxPatterns);
+    engine::field(v, "patternItem", patternItem, kMaxPatterns);
     engine::field(v, "amountBuildingSpawn", amountBuildingSpawn);
     engine::field(v, "amountItemSpawn", amountItemSpawn);
-    engine::field(v, "amountFloorSpawn", amountFloorSpawn);
-    engine::field(v, "nextPosFloor", nextPosFloor);
+    engine::field(v, "amountFloorSpawn", amountFloorSpawn, 1, kMaxFloors);
+    engine::field(v, "nextPosFloor", nextPosFloor, 1.0f, 10000.0f);
     engine::field(v, "loadingComplete", loadingComplete);
     engine::field(v, "loadingPercent", loadingPercent);
     engine::field(v, "building_Obj", building_Obj);

@@ -11,6 +11,7 @@
 
 #include "engine/backend/sdl/GuiAtlas.h"
 #include "engine/backend/sdl/GuiBatch.h"
+#include "engine/render/FontData.h"
 
 namespace engine {
 
@@ -43,13 +44,26 @@ FontAtlas::FontAtlas() = default;
 FontAtlas::~FontAtlas() = default;
 
 FontRaster FontAtlas::rasterize(const std::string& path, float atlasSize) {
+    FontData font;
+    font.path = path;
+    font.atlasSize = atlasSize;
+    return rasterize(font);
+}
+
+FontRaster FontAtlas::rasterize(const FontData& font) {
     FontRaster r;
-    r.atlasSize = atlasSize;
-    r.path = path;
-    if (path.empty()) return r;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return r;
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    r.atlasSize = font.atlasSize;
+    r.path = font.path;
+    const float atlasSize = font.atlasSize;
+    std::vector<uint8_t> file;
+    if (font.bytes) {
+        file.assign(font.bytes->begin(), font.bytes->end());
+    } else {
+        if (font.path.empty()) return r;
+        std::ifstream in(font.path, std::ios::binary);
+        if (!in) return r;
+        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (file.size() < 12 || file.size() > (64u << 20)) return r;
     stbtt_fontinfo info;
     int offset = stbtt_GetFontOffsetForIndex(file.data(), 0);

@@ -42,6 +42,8 @@ public:
     /// Reads a TrueType file and rasterises printable ASCII (and a few extras) at atlasSize
     /// pixels; ok is false for an empty path or an unreadable file.
     static FontRaster rasterize(const std::string& path, float atlasSize);
+    /// The same from a font asset: its bytes when the content holds them, else its path.
+    static FontRaster rasterize(const struct FontData& font);
     /// Uploads a raster into the GUI atlas; without one (ok false) text uses the built-in font.
     bool load(const FontRaster& raster, GuiAtlas& atlas);
     /// True when a TrueType font is in use.

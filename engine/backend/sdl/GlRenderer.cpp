@@ -51,7 +51,7 @@ bool GlRenderer::init(std::string& error) {
     return true;
 }
 
-void GlRenderer::fontOf(const World& world, std::string& path, float& atlasSize) {
+FontData GlRenderer::fontOf(const World& world) {
     const Assets& a = world.assets();
     uint32_t id = a.find(AssetKind::Font, "default");
     if (!id) {
@@ -59,8 +59,13 @@ void GlRenderer::fontOf(const World& world, std::string& path, float& atlasSize)
         if (!all.empty()) id = all.front();
     }
     const FontData* f = id ? a.data<FontData>(id) : nullptr;
-    path = f ? f->path : std::string();
-    atlasSize = f ? f->atlasSize : 48.0f;
+    return f ? *f : FontData{};
+}
+
+void GlRenderer::fontOf(const World& world, std::string& path, float& atlasSize) {
+    FontData f = fontOf(world);
+    path = f.path;
+    atlasSize = f.atlasSize;
 }
 
 void GlRenderer::setFont(const FontRaster& raster) {
@@ -71,10 +76,7 @@ void GlRenderer::setFont(const FontRaster& raster) {
 }
 
 void GlRenderer::loadFont(World& world) {
-    std::string path;
-    float size = 48;
-    fontOf(world, path, size);
-    setFont(FontAtlas::rasterize(path, size));
+    setFont(FontAtlas::rasterize(fontOf(world)));
 }
 
 void GlRenderer::finish() { glFinish(); }

@@ -34,6 +34,7 @@ public:
     /// Path and atlas size of the font the GUI uses: the font asset named "default" (else the
     /// first font asset); an empty path means the built-in font.
     static void fontOf(const World& world, std::string& path, float& atlasSize);
+    static struct FontData fontOf(const World& world);
     /// Hands over a font rasterised ahead of time (FontAtlas::rasterize on another thread);
     /// without one the first frame rasterises the font itself.
     void setFont(const struct FontRaster& raster);

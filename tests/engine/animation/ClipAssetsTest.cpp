@@ -13,7 +13,7 @@ std::shared_ptr<const ClipData> parse(const std::string& text) {
     AssetParser p = findAssetParser(AssetKind::Clip);
     EXPECT_NE(p, nullptr);
     Assets assets;
-    AssetParseContext ctx{"assets/player.json", "/clips/Run", &assets, "content"};
+    AssetParseContext ctx{"assets/player.json", "/clips/Run", &assets};
     return std::static_pointer_cast<const ClipData>(p(nlohmann::ordered_json::parse(text), ctx));
 }
 

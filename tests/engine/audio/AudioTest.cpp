@@ -150,7 +150,7 @@ TEST(SoundRecipeParser, ChecksEveryParameter) {
     };
     for (const RecipeCase& c : cases) {
         SCOPED_TRACE(c.json);
-        engine::AssetParseContext ctx{"assets/sounds.json", "/sounds/X", nullptr, ""};
+        engine::AssetParseContext ctx{"assets/sounds.json", "/sounds/X", nullptr};
         auto json = nlohmann::ordered_json::parse(c.json);
         if (!c.error) {
             auto data = parse(json, ctx);
@@ -166,7 +166,7 @@ TEST(SoundRecipeParser, ChecksEveryParameter) {
             EXPECT_NE(msg.find(c.error), std::string::npos) << msg;
         }
     }
-    engine::AssetParseContext ctx{"a.json", "/sounds/A", nullptr, ""};
+    engine::AssetParseContext ctx{"a.json", "/sounds/A", nullptr};
     auto data = parse(nlohmann::ordered_json::parse(R"({"recipe": "arpeggio", "frequencies": [440, 660],
         "duration": 0.3, "loop": true, "seed": 7})"), ctx);
     auto* r = static_cast<const SoundRecipe*>(data.get());

@@ -18,9 +18,8 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-std::shared_ptr<const void> parse(engine::AssetKind kind, const std::string& text, const engine::Assets* assets = nullptr,
-                                  const std::string& dir = ".") {
-    engine::AssetParseContext ctx{"a.json", "/x/y", assets, dir};
+std::shared_ptr<const void> parse(engine::AssetKind kind, const std::string& text, const engine::Assets* assets = nullptr) {
+    engine::AssetParseContext ctx{"a.json", "/x/y", assets};
     return engine::findAssetParser(kind)(json::parse(text), ctx);
 }
 
