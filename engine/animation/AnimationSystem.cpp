@@ -15,7 +15,7 @@ AnimationSystem::AnimationSystem(World& world) : m_world(world) {
     std::vector<ClipPlayer*> running;
     world.findComponents(running);
     for (ClipPlayer* p : running)
-        if (p->isRunning()) addPlayer(*p);
+        if (p->isRunning() && p->isPlayingAny()) addPlayer(*p);
 }
 
 AnimationSystem::~AnimationSystem() {
@@ -51,11 +51,13 @@ void AnimationSystem::removePlayer(ClipPlayer& p) {
 void AnimationSystem::phase(Phase p) {
     if (p != Phase::Animation) return;
     float dt = m_world.time().deltaTime;
-    // Posing runs no game code, but index over the count at the start all the same.
+    // Only players with a clip playing are listed (a parked coin is not): one that finds nothing
+    // playing any more leaves the list until its next play(). Posing runs no game code, but index
+    // over the count at the start all the same.
     size_t count = m_players.size();
     for (size_t i = 0; i < count; ++i) {
         ClipPlayer* player = m_players[i];
-        if (player && player->isRunning()) player->advance(dt);
+        if (player && player->isRunning() && !player->advance(dt)) removePlayer(*player);
     }
 }
 

@@ -10,7 +10,7 @@ namespace engine {
 class ClipPlayer;
 
 /// Animation system. Construct one per world: it registers itself as a system and as the
-/// AnimationSystem service and picks up players already running. Destroy it before the world.
+/// AnimationSystem service and picks up running players that play a clip. Destroy it before the world.
 class AnimationSystem : public WorldSystem {
 public:
     /// Registers with world.addSystem and world.setService<AnimationSystem>.
@@ -21,7 +21,7 @@ public:
 
     void phase(Phase p) override;
 
-    /// Called by ClipPlayer::onEnable/onDisable.
+    /// Called by ClipPlayer when a clip starts on a running player, and by onEnable/onDisable.
     void addPlayer(ClipPlayer& p);
     void removePlayer(ClipPlayer& p);
 

@@ -20,6 +20,25 @@ struct ClipKey {
     glm::vec3 value{0.0f};
 };
 
+/// What a rotation track's slerp between keys i and i + 1 needs beyond the two keys, worked out
+/// once when the clip is loaded (the arc's angle and its sine) instead of on every sample.
+struct ClipArc {
+    glm::quat to{1, 0, 0, 0}; // key i + 1, negated when that is the shorter arc
+    float angle = 0;
+    float sinAngle = 0;
+    bool linear = false; // keys so close that slerp mixes them linearly
+};
+
+/// A rotation track whose keys turn at least once around one axis at one steady rate (a coin's
+/// spin): its samples are a turn by an angle linear in time, one sine and cosine instead of a slerp.
+struct ClipSpin {
+    bool steady = false;
+    glm::vec3 axis{0, 1, 0};
+    float startTime = 0, endTime = 0;
+    float startAngle = 0; // radians at startTime
+    float rate = 0;       // radians per second
+};
+
 /// Keys of one property of one child entity, sorted by time.
 struct ClipTrack {
     /// '/'-separated path of the child from the player's entity (never empty: not the root).
@@ -28,6 +47,9 @@ struct ClipTrack {
     std::vector<ClipKey> keys;
     /// Rotation tracks: each key as a quaternion, for slerp between keys.
     std::vector<glm::quat> rotations;
+    /// Rotation tracks: one arc per key pair (see prepareArcs); empty: slerp works them out.
+    std::vector<ClipArc> arcs;
+    ClipSpin spin;
 };
 
 /// A clip: length in seconds, loop or play once, and its tracks.
@@ -41,6 +63,10 @@ struct ClipData {
 /// Samples a track at a clip time (clamped to its first and last keys), linear between keys;
 /// rotation tracks slerp and return a quaternion in xyz/w of the result.
 glm::vec3 sampleVector(const ClipTrack& track, float time);
+/// With arcs prepared sampling gives exactly the values of a slerp between the keys; a steady spin
+/// gives the same rotation to within float rounding.
 glm::quat sampleRotation(const ClipTrack& track, float time);
+/// Fills track.arcs and track.spin from its rotations (nothing for other tracks).
+void prepareArcs(ClipTrack& track);
 
 } // namespace engine

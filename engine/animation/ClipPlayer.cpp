@@ -14,6 +14,14 @@ namespace engine {
 ClipPlayer::ClipPlayer(const ClipPlayer& o) : Component(o), clips(o.clips) {}
 
 void ClipPlayer::onEnable() {
+    // Bound now, with its children in place, so that the first play() allocates nothing.
+    bind();
+    if (!isPlayingAny()) return; // the first play() hands it to the system
+    if (auto* s = world().service<AnimationSystem>()) s->addPlayer(*this);
+}
+
+void ClipPlayer::startAdvancing() {
+    if (m_systemSlot >= 0 || !isRunning()) return;
     if (auto* s = world().service<AnimationSystem>()) s->addPlayer(*this);
 }
 
@@ -26,13 +34,16 @@ void ClipPlayer::onDisable() {
 }
 
 // Resolves clips and child paths once; every later frame works on these arrays.
+bool ClipPlayer::boundToClips() const {
+    if (!m_bound || clips.size() != m_states.size()) return false;
+    for (size_t i = 0; i < clips.size(); ++i)
+        if (clips[i].id != m_states[i].clipId) return false;
+    return true;
+}
+
 void ClipPlayer::bind() {
-    if (m_bound) {
-        // Rebind only when the authored list changed (a tuning aid or game code replaced it).
-        bool same = clips.size() == m_states.size();
-        for (size_t i = 0; same && i < clips.size(); ++i) same = clips[i].id == m_states[i].clipId;
-        if (same) return;
-    }
+    // Rebind only when the authored list changed (a tuning aid or game code replaced it).
+    if (boundToClips()) return;
     m_bound = true;
     const Assets& assets = world().assets();
     m_states.assign(clips.size(), State{});
@@ -90,6 +101,7 @@ void ClipPlayer::startState(State& s, float weight) {
     s.playing = true;
     s.time = 0;
     s.weight = weight;
+    startAdvancing();
 }
 
 void ClipPlayer::play(std::string_view name) {
@@ -182,13 +194,38 @@ float ClipPlayer::weight(std::string_view name) const {
     return i < 0 || !m_states[size_t(i)].playing ? 0.0f : m_states[size_t(i)].weight;
 }
 
-void ClipPlayer::advance(float dt) {
-    // Most players in a pooled scene play nothing (parked coins): leave before anything else. A
-    // clip list replaced meanwhile rebinds on the next play() or the next frame that plays.
-    bool playing = false;
-    for (const State& s : m_states) playing |= s.playing;
-    if (!playing && m_bound) return;
+// The time a clip is posed at: a loop's time wrapped into [0, length), a once clip's clamped to its
+// length. The one place clip time is wrapped.
+float ClipPlayer::poseTime(const State& s) {
+    const float length = s.data->length;
+    const float t = s.time;
+    if (!s.data->loop || !(length > 0)) return std::clamp(t, 0.0f, length);
+    if (t >= 0 && t < length) return t;
+    float wrapped = t - std::floor(t / length) * length;
+    if (wrapped < 0 || wrapped >= length) {
+        // The pass count rounded to one too many or too few: the exact remainder instead.
+        wrapped = std::fmod(t, length);
+        if (wrapped < 0) wrapped += length;
+    }
+    return wrapped;
+}
+
+bool ClipPlayer::advance(float dt) {
+    if (!isPlayingAny()) return false;
+    // A clip list replaced meanwhile rebinds here (or on the next play()).
     bind();
+    if (!stepStates(dt)) return false;
+    if (m_bindings.empty()) return true;
+    if (const State* only = soleFullWeightState())
+        poseFrom(*only);
+    else
+        poseBlended();
+    return true;
+}
+
+// Moves every playing clip's time and weight on by dt; a clip faded out to nothing stops.
+// Whether any clip is still playing.
+bool ClipPlayer::stepStates(float dt) {
     bool any = false;
     for (State& s : m_states) {
         if (!s.playing || !s.data) continue;
@@ -208,60 +245,47 @@ void ClipPlayer::advance(float dt) {
         }
         any = true;
     }
-    if (!any || m_bindings.empty()) return;
+    return any;
+}
 
-    // One clip at full weight (a coin's spin, a runner between fades): pose straight from it,
-    // without the blend buffers.
+// The one clip shown, at full weight (a coin's spin, a runner between fades), or null.
+const ClipPlayer::State* ClipPlayer::soleFullWeightState() const {
     const State* only = nullptr;
-    int playingCount = 0;
-    for (const State& s : m_states)
-        if (s.playing && s.weight > 0) {
-            only = &s;
-            ++playingCount;
-        }
-    if (playingCount == 1 && only->weight == 1.0f) {
-        const uint16_t state = uint16_t(only - m_states.data());
-        const float length = only->data->length;
-        float t = only->time;
-        if (only->data->loop && length > 0) {
-            if (t >= length || t < 0) {
-                float k = std::floor(t / length);
-                t -= k * length;
-                if (t < 0 || t >= length) t = std::fmod(only->time, length);
-                if (t < 0) t += length;
-            }
-        } else {
-            t = std::clamp(t, 0.0f, length);
-        }
-        for (const Binding& b : m_bindings) {
-            if (b.state != state) continue;
-            Entity* target = m_channels[b.channel].target.get();
-            if (!target) continue;
-            Transform& tr = target->transform();
-            switch (b.track->property) {
-            case ClipProperty::Position: tr.setLocalPosition(sampleVector(*b.track, t)); break;
-            case ClipProperty::Scale: tr.setLocalScale(sampleVector(*b.track, t)); break;
-            case ClipProperty::Rotation: tr.setLocalRotation(sampleRotation(*b.track, t)); break;
-            }
-        }
-        return;
+    for (const State& s : m_states) {
+        if (!s.playing || s.weight <= 0) continue;
+        if (only) return nullptr;
+        only = &s;
     }
+    return only && only->weight == 1.0f ? only : nullptr;
+}
 
+// Poses straight from one clip, without the blend buffers.
+void ClipPlayer::poseFrom(const State& only) {
+    const uint16_t state = uint16_t(&only - m_states.data());
+    const float t = poseTime(only);
+    for (const Binding& b : m_bindings) {
+        if (b.state != state) continue;
+        Entity* target = m_channels[b.channel].target.get();
+        if (!target) continue;
+        Transform& tr = target->transform();
+        switch (b.track->property) {
+        case ClipProperty::Position: tr.setLocalPosition(sampleVector(*b.track, t)); break;
+        case ClipProperty::Scale: tr.setLocalScale(sampleVector(*b.track, t)); break;
+        case ClipProperty::Rotation: tr.setLocalRotation(sampleRotation(*b.track, t)); break;
+        }
+    }
+}
+
+// Blends every playing clip by weight into each channel, then poses the channels.
+void ClipPlayer::poseBlended() {
     std::fill(m_accumVec.begin(), m_accumVec.end(), glm::vec3(0.0f));
     std::fill(m_accumRot.begin(), m_accumRot.end(), glm::quat(0, 0, 0, 0));
     std::fill(m_accumWeight.begin(), m_accumWeight.end(), 0.0f);
     for (const Binding& b : m_bindings) {
         const State& s = m_states[b.state];
         if (!s.playing || s.weight <= 0) continue;
-        float length = s.data->length;
-        float t = s.time;
-        if (s.data->loop && length > 0) {
-            t = std::fmod(t, length);
-            if (t < 0) t += length;
-        } else {
-            t = std::clamp(t, 0.0f, length);
-        }
-        float w = s.weight;
+        const float t = poseTime(s);
+        const float w = s.weight;
         if (b.track->property == ClipProperty::Rotation) {
             glm::quat q = sampleRotation(*b.track, t);
             glm::quat& acc = m_accumRot[b.channel];

@@ -55,8 +55,10 @@ public:
     /// Current blend weight of a clip (0..1).
     float weight(std::string_view name) const;
 
-    /// Advances the clips by dt (times each clip's speed) and poses the bound children.
-    void advance(float dt);
+    /// Advances the clips by dt (times each clip's speed) and poses the bound children. False when
+    /// nothing plays any more: the animation system then stops advancing the player until a clip
+    /// starts again.
+    bool advance(float dt);
 
 private:
     friend class AnimationSystem;
@@ -80,9 +82,16 @@ private:
         const ClipTrack* track;
     };
     void bind();
+    bool boundToClips() const;
     int findState(std::string_view name) const;
     int stateOrReport(std::string_view name) const;
     void startState(State& s, float weight);
+    void startAdvancing();
+    static float poseTime(const State& s);
+    bool stepStates(float dt);
+    const State* soleFullWeightState() const;
+    void poseFrom(const State& only);
+    void poseBlended();
 
     std::vector<State> m_states;
     std::vector<Channel> m_channels;

@@ -77,6 +77,7 @@ void readKeys(const Json& v, const AssetParseContext& ctx, const std::string& pt
         track.keys.push_back({float(t), x});
         if (track.property == ClipProperty::Rotation) track.rotations.push_back(eulerToQuat(x));
     }
+    prepareArcs(track);
 }
 
 std::shared_ptr<const void> parseClip(const Json& recipe, const AssetParseContext& ctx) {

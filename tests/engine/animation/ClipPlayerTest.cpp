@@ -173,3 +173,81 @@ TEST_F(Clips, ScaledTimeDrivesClips) {
     step(10);
     EXPECT_NEAR(player->normalizedTime("Run"), 0.5f, 1e-3f);
 }
+
+TEST_F(Clips, PlayersStoppedDisabledOrPlayedWhileDisabledPoseAgainWhenPlayingAndRunning) {
+    player->play("Run");
+    step(30);
+    player->stopAll();
+    step(3); // nothing plays: the system stops advancing the player
+    player->play("Run");
+    step(15);
+    EXPECT_NEAR(legPos().x, 0.25f, 1e-3f) << "played again after a stop";
+
+    player->setEnabled(false);
+    player->stopAll();
+    player->play("Jump"); // played while disabled
+    step(5);
+    EXPECT_NEAR(legPos().y, 0.0f, 1e-6f) << "a disabled player poses nothing";
+    player->setEnabled(true);
+    step(15);
+    EXPECT_GT(legPos().y, 0.5f) << "enabled again, the clip it was given plays";
+
+    root->setActive(false);
+    step(5);
+    root->setActive(true);
+    player->play("Run");
+    step(6);
+    EXPECT_NEAR(legPos().x, 0.1f, 1e-3f) << "re-activated entity";
+}
+
+namespace {
+ClipTrack preparedRotation(std::vector<ClipKey> keys) {
+    ClipTrack t = track("Mesh", ClipProperty::Rotation, std::move(keys));
+    prepareArcs(t);
+    return t;
+}
+} // namespace
+
+// Prepared arcs must not change a single bit of what slerp gives, whatever the keys: a short arc,
+// the far sign of a quaternion (a turn past 180), keys close enough for a linear mix, a once clip held.
+TEST(ClipSampling, PreparedArcsGiveExactlyTheSlerpOfTheKeys) {
+    const std::vector<std::vector<ClipKey>> cases = {
+        {{0, {0, 0, 0}}, {1, {0, 90, 0}}},
+        {{0, {10, 20, 30}}, {0.3f, {-40, 250, 5}}, {0.7f, {80, -170, 60}}, {0.9f, {80, -170, 60.001f}}},
+        {{0, {0, 0, 0}}, {0.5f, {0, 0, 0.0001f}}, {1, {30, 0, 0}}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        ClipTrack plain = track("Mesh", ClipProperty::Rotation, cases[c]);
+        ClipTrack prepared = preparedRotation(cases[c]);
+        ASSERT_EQ(prepared.arcs.size(), cases[c].size() - 1);
+        EXPECT_FALSE(prepared.spin.steady) << "case " << c;
+        for (int i = -10; i <= 130; ++i) {
+            const float t = float(i) / 120.0f;
+            const glm::quat a = sampleRotation(plain, t), b = sampleRotation(prepared, t);
+            EXPECT_TRUE(a.w == b.w && a.x == b.x && a.y == b.y && a.z == b.z) << "case " << c << " at " << t;
+        }
+    }
+}
+
+// A whole turn at one rate about one axis (a coin) is sampled as a turn; swings and part turns
+// keep the slerp.
+TEST(ClipSampling, SteadyWholeTurnsAreSampledAsATurn) {
+    ClipTrack coin = preparedRotation({{0, {0, 0, 0}}, {0.25f, {0, 90, 0}}, {0.5f, {0, 180, 0}}, {0.75f, {0, 270, 0}},
+                                       {1, {0, 360, 0}}});
+    ASSERT_TRUE(coin.spin.steady);
+    ClipTrack slerped = track("Mesh", ClipProperty::Rotation, coin.keys);
+    for (int i = 0; i <= 120; ++i) {
+        const float t = float(i) / 120.0f;
+        const glm::quat a = sampleRotation(slerped, t), b = sampleRotation(coin, t);
+        EXPECT_NEAR(std::fabs(glm::dot(a, b)), 1.0f, 1e-6f) << "at " << t;
+    }
+    EXPECT_NEAR(glm::eulerAngles(sampleRotation(coin, 0.125f)).y, glm::radians(45.0f), 1e-5f);
+
+    const std::vector<std::vector<ClipKey>> notSpins = {
+        {{0, {0, 0, 0}}, {0.5f, {0, 60, 0}}, {1, {0, 0, 0}}},                   // a swing back and forth
+        {{0, {0, 0, 0}}, {1, {0, 90, 0}}},                                      // a quarter turn
+        {{0, {0, 0, 0}}, {0.1f, {0, 120, 0}}, {0.5f, {0, 240, 0}}, {1, {0, 360, 0}}}, // uneven rate
+        {{0, {0, 0, 0}}, {0.5f, {0, 120, 0}}, {0.75f, {120, 240, 0}}, {1, {0, 360, 0}}}, // two axes
+    };
+    for (size_t c = 0; c < notSpins.size(); ++c) EXPECT_FALSE(preparedRotation(notSpins[c]).spin.steady) << "case " << c;
+}
