@@ -12,6 +12,7 @@
 #include "app/AppSetup.h"
 #include "app/HeadlessRunner.h"
 #include "engine/backend/headless/HeadlessAudio.h"
+#include "engine/backend/headless/InputScript.h"
 #include "engine/core/Entity.h"
 #include "game/items/Item.h"
 #include "game/levels/timer.h"
@@ -52,6 +53,32 @@ public:
         return true;
     }
 
+    /// Real play instead of the driven run: level 1 from its first frame with a recorded input
+    /// script (seed 1, 1/60 s steps, nothing held or forced), as `--input` replays it.
+    bool startReplay(const std::string& scriptPath, const std::string& contentDir = {}) {
+        try {
+            m_script = engine::InputScript::load(scriptPath);
+        } catch (const std::exception& e) {
+            return fail(e.what());
+        }
+        m_replay = true;
+        return begin(contentDir, false);
+    }
+
+    /// The replay's next frame: its scripted input, then the bare frame.
+    void replayFrame() {
+        prepareReplay();
+        stepRaw();
+    }
+    /// The scripted input of the replay's next frame (fed before it, as the headless runner does).
+    void prepareReplay() { m_script.apply(m_ctx.world->time().frameCount + 1, m_ctx.input); }
+    /// Frames stepped so far and the coins collected in the run.
+    int64_t frameCount() const { return m_ctx.world->time().frameCount; }
+    float runCoins() const {
+        const game::GameAttribute* run = game::GameAttribute::gameAttribute.get();
+        return run ? run->coin : 0;
+    }
+
     /// Loads the run scene and stops before its first frame.
     bool begin(const std::string& contentDir = {}, bool shakes = true) {
         m_shakes = shakes;
@@ -63,7 +90,7 @@ public:
         m_settings = (std::filesystem::temp_directory_path() / ("lr-bench-" + std::to_string(::getpid()) + ".txt")).string();
         opts.settingsFile = m_settings;
         opts.settingsGiven = true;
-        opts.sets = {"GameAttribute.ageless=true"};
+        if (!m_replay) opts.sets = {"GameAttribute.ageless=true"};
         std::string err;
         if (app::setupApp(m_ctx, opts, err) >= 0) return fail(err);
         app::installHeadlessServices(m_ctx);
@@ -187,6 +214,8 @@ private:
     }
 
     app::AppContext m_ctx;
+    engine::InputScript m_script;
+    bool m_replay = false;
     engine::Ref<game::timer> m_timer;
     std::vector<engine::Ref<game::Item>> m_items;
     std::string m_settings;

@@ -6,7 +6,9 @@
 // `bench_run_frame --soak-frames N` plays N frames of it and prints the resident memory.
 // `bench_run_frame --callgrind-frames N` runs the same scene once, outside Google Benchmark, with
 // the N measured frames bracketed for callgrind (run it under valgrind --tool=callgrind
-// --collect-atstart=no --instr-atstart=no); scripts/bench-check.sh uses it as the regression gate.
+// --collect-atstart=no --instr-atstart=no). With `--replay SCRIPT [--first F]` the measured frames
+// are real play instead: level 1 replayed from an input script, frames F.. (default 601, after the
+// runner starts). scripts/bench-check.sh gates both.
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
@@ -132,6 +134,41 @@ int callgrindRun(int frames, const char* contentDir) {
     return 0;
 }
 
+// Real play for callgrind: the level-1 replay stepped from its first frame, frames first..first+n-1
+// collected (the scripted input fed between them is not). The window runs from soon after the
+// runner starts to just before the level completes.
+__attribute__((noinline)) void measuredReplayFrames(lrbench::RunScene& scene, int n) {
+    for (int i = 0; i < n; ++i) {
+        scene.prepareReplay();
+        CALLGRIND_TOGGLE_COLLECT;
+        scene.stepRaw();
+        CALLGRIND_TOGGLE_COLLECT;
+    }
+}
+
+int callgrindReplay(const char* script, int first, int frames, const char* contentDir) {
+    lrbench::RunScene scene;
+    if (!scene.startReplay(script, contentDir ? contentDir : "")) return 1;
+    while (scene.frameCount() + 1 < first) scene.replayFrame();
+    const bool ran = scene.running();
+    const float coins0 = scene.runCoins();
+    const size_t before = lrbench::allocations();
+    const lrbench::RunEvents e0 = scene.events();
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
+    measuredReplayFrames(scene, frames);
+    CALLGRIND_DUMP_STATS_AT("measured frames");
+    const size_t allocs = lrbench::allocations() - before;
+    const lrbench::RunEvents e = lrbench::RunScene::diff(e0, scene.events());
+    if (!ran) {
+        std::fprintf(stderr, "replay: the runner was not running at frame %d\n", first);
+        return 1;
+    }
+    std::printf("frames %d allocs %zu first %d coins %.0f sounds %lld pooled %d\n", frames, allocs, first,
+                double(scene.runCoins() - coins0), (long long)e.sounds, scene.pooledItems());
+    return 0;
+}
+
 // Resident and peak resident memory of this process, KiB (from /proc/self/status).
 void memoryKiB(long& rss, long& hwm) {
     rss = hwm = -1;
@@ -166,12 +203,16 @@ int soakRun(int frames, const char* contentDir) {
 
 int main(int argc, char** argv) {
     const char* content = nullptr;
-    int callgrindFrames = 0, soakFrames = 0;
+    const char* replay = nullptr;
+    int callgrindFrames = 0, soakFrames = 0, first = 601;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--callgrind-frames") == 0 && i + 1 < argc) callgrindFrames = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--soak-frames") == 0 && i + 1 < argc) soakFrames = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--content") == 0 && i + 1 < argc) content = argv[++i];
+        else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) replay = argv[++i];
+        else if (std::strcmp(argv[i], "--first") == 0 && i + 1 < argc) first = std::atoi(argv[++i]);
     }
+    if (replay && callgrindFrames > 0) return callgrindReplay(replay, first, callgrindFrames, content);
     if (callgrindFrames > 0) return callgrindRun(callgrindFrames, content);
     if (soakFrames > 0) return soakRun(soakFrames, content);
     benchmark::Initialize(&argc, argv);
