@@ -320,7 +320,24 @@ std::shared_ptr<const void> parseFont(const json& j, const AssetParseContext& ct
     auto f = std::make_shared<FontData>();
     f->atlasSize = r.number("atlasSize", 48, 8, 128);
     namespace fs = std::filesystem;
-    if (r.has("system")) {
+    // A font shipped with the content comes first (a phone has no system fonts); "system" names
+    // the fallback looked up in the system font folders.
+    if (r.has("file")) {
+        std::string rel = r.word("file", "");
+        fs::path p(rel);
+        bool ok = !rel.empty() && p.is_relative() && p.extension() == ".ttf";
+        for (const auto& part : p) ok = ok && part != "..";
+        if (!ok) r.fail("file", "expected a relative .ttf path inside the content folder, found \"" + rel + "\"");
+        // Read through the content source, so a zip works as a folder does and the same path
+        // rules hold (a link out of the content folder is refused there).
+        if (ctx.files && ctx.files->isFile(rel)) {
+            f->path = rel;
+            f->bytes = std::make_shared<const std::string>(ctx.files->read(rel, rel, 64u << 20));
+        } else if (!r.has("system")) {
+            logDiagf("font %s not found: using the built-in font", rel.c_str());
+        }
+    }
+    if (f->path.empty() && r.has("system")) {
         std::string name = r.word("system", "");
         // A bare file name looked up in fixed folders: content never names an arbitrary path.
         if (!safeFontName(name)) r.fail("system", "expected a font file name of letters, digits, '-' and '_', found \"" + name + "\"");
@@ -333,21 +350,7 @@ std::shared_ptr<const void> parseFont(const json& j, const AssetParseContext& ct
                 break;
             }
         }
-        if (f->path.empty()) logDiagf("font %s.ttf not found in the system font folders: using the built-in font", name.c_str());
-    } else if (r.has("file")) {
-        std::string rel = r.word("file", "");
-        fs::path p(rel);
-        bool ok = !rel.empty() && p.is_relative() && p.extension() == ".ttf";
-        for (const auto& part : p) ok = ok && part != "..";
-        if (!ok) r.fail("file", "expected a relative .ttf path inside the content folder, found \"" + rel + "\"");
-        // Read through the content source, so a zip works as a folder does and the same path
-        // rules hold (a link out of the content folder is refused there).
-        if (ctx.files && ctx.files->isFile(rel)) {
-            f->path = rel;
-            f->bytes = std::make_shared<const std::string>(ctx.files->read(rel, rel, 64u << 20));
-        } else {
-            logDiagf("font %s not found: using the built-in font", rel.c_str());
-        }
+        if (f->path.empty()) logDiagf("font %s.ttf not found in the content or the system font folders: using the built-in font", name.c_str());
     }
     return f;
 }

@@ -64,7 +64,7 @@ TEST(ContentRefusal, BadContentStopsTheStartWithOneLine) {
          [](const fs::path& d) {
              fs::create_directories(d / "fonts");
              fs::create_symlink(outsideFile("secret.ttf", "not a font"), d / "fonts/x.ttf");
-             replaceIn(d / "assets/common.json", R"({ "system": "DejaVuSans-Bold", "atlasSize": 48 })",
+             replaceIn(d / "assets/common.json", R"({ "file": "fonts/DejaVuSans-Bold.ttf", "system": "DejaVuSans-Bold", "atlasSize": 48 })",
                        R"({ "file": "fonts/x.ttf" })");
          },
          "", 1, "'fonts/x.ttf' resolves outside the content folder"},

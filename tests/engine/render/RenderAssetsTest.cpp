@@ -70,6 +70,35 @@ TEST(RenderAssets, SharedAssetFileLoadsAndEveryTextureGenerates) {
     fs::remove_all(dir);
 }
 
+// The game ships its font: it is read from the content even where the system has none (a phone),
+// and the system folders are only the fallback when the shipped file is missing.
+TEST(RenderAssets, TheShippedFontComesFromTheContentFirst) {
+    fs::path dir = fs::temp_directory_path() / ("lr_font_assets_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "assets");
+    fs::copy_file(fs::path(LR_SOURCE_DIR) / "content/assets/common.json", dir / "assets/common.json",
+                  fs::copy_options::overwrite_existing);
+    fs::copy(fs::path(LR_SOURCE_DIR) / "content/fonts", dir / "fonts", fs::copy_options::recursive);
+    std::ofstream(dir / "build.json") << R"({"scenes": ["none"], "assets": ["assets/common.json"]})";
+    auto defaultFont = [&]() {
+        engine::World world;
+        engine::ContentLoader loader(dir.string());
+        loader.loadAll(world);
+        const uint32_t id = world.assets().find(engine::AssetKind::Font, "default");
+        return id ? *world.assets().data<engine::FontData>(id) : engine::FontData{};
+    };
+    const engine::FontData shipped = defaultFont();
+    EXPECT_EQ(shipped.path, "fonts/DejaVuSans-Bold.ttf");
+    ASSERT_TRUE(shipped.bytes);
+    EXPECT_EQ(shipped.bytes->size(), fs::file_size(fs::path(LR_SOURCE_DIR) / "content/fonts/DejaVuSans-Bold.ttf"));
+    EXPECT_TRUE(fs::exists(fs::path(LR_SOURCE_DIR) / "content/fonts/DejaVuSans-Bold.LICENSE.txt")) << "the licence ships beside it";
+
+    fs::remove_all(dir / "fonts");
+    const engine::FontData fallback = defaultFont();
+    EXPECT_FALSE(fallback.bytes) << "no shipped file: the system folders";
+    if (!fallback.path.empty()) EXPECT_EQ(fs::path(fallback.path).filename(), "DejaVuSans-Bold.ttf");
+    fs::remove_all(dir);
+}
+
 TEST(RenderAssets, StreetMaterialStartsOnTheFirstLevelTexture) {
     engine::Assets assets;
     uint32_t tex = assets.add(engine::AssetKind::Texture, "tex_street1", parse(engine::AssetKind::Texture, R"({"recipe": "road"})"));
