@@ -129,8 +129,6 @@ void main() {
 }
 )";
 
-glm::vec4 toVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-
 const MaterialData& defaultMaterial() {
     static const MaterialData m;
     return m;
@@ -146,7 +144,7 @@ SceneRenderer::~SceneRenderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (auto& [id, t] : m_textures) glDeleteTextures(1, &t.tex);
-    for (Batch& b : m_batches) {
+    for (GpuBatch& b : m_batches) {
         glDeleteVertexArrays(1, &b.vao);
         glDeleteBuffers(1, &b.instanceVbo);
     }
@@ -171,15 +169,12 @@ bool SceneRenderer::init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     m_batches.reserve(64);
-    m_order.reserve(64);
     return true;
 }
 
 SceneRenderer::GpuMesh* SceneRenderer::mesh(const World& world, uint32_t id) {
-    const Assets& a = world.assets();
-    if (!a.valid(id) || a.kind(id) != AssetKind::Mesh) return nullptr;
-    const MeshData* d = a.data<MeshData>(id);
-    if (!d || d->indices.empty()) return nullptr;
+    const MeshData* d = FrameBuilder::drawableMesh(world, id);
+    if (!d) return nullptr;
     GpuMesh& g = m_meshes[id];
     if (g.source == d) return &g;
     // First use, or the asset's data was replaced: (re)upload.
@@ -188,11 +183,8 @@ SceneRenderer::GpuMesh* SceneRenderer::mesh(const World& world, uint32_t id) {
     std::vector<float> v;
     size_t n = d->positions.size();
     v.reserve(n * 12);
-    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (size_t i = 0; i < n; ++i) {
         glm::vec3 p = d->positions[i];
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
         glm::vec3 nn = i < d->normals.size() ? d->normals[i] : glm::vec3(0, 1, 0);
         glm::vec2 uv = i < d->uvs.size() ? d->uvs[i] : glm::vec2(0);
         glm::vec4 c = i < d->colors.size() ? d->colors[i] : glm::vec4(1);
@@ -204,8 +196,6 @@ SceneRenderer::GpuMesh* SceneRenderer::mesh(const World& world, uint32_t id) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d->indices.size() * 4), d->indices.data(), GL_STATIC_DRAW);
     g.indexCount = int(d->indices.size());
-    // A street or platform: a few centimetres of kerb over many metres of ground.
-    g.ground = n > 0 && (hi.y - lo.y) < 0.05f * std::max(hi.x - lo.x, hi.z - lo.z);
     g.source = d;
     // Batches bound to the old buffers keep working: the buffer names did not change.
     return &g;
@@ -258,32 +248,8 @@ uint32_t SceneRenderer::texture(const World& world, uint32_t id) {
     return g.tex;
 }
 
-SceneRenderer::Batch& SceneRenderer::batch(uint32_t meshId, uint32_t material, bool transparent) {
-    // Renderers come in runs of the same kind (pools, floors): try the last batch first.
-    if (m_lastBatch < m_batches.size()) {
-        Batch& b = m_batches[m_lastBatch];
-        if (b.mesh == meshId && b.material == material && b.transparent == transparent) return b;
-    }
-    for (size_t i = 0; i < m_batches.size(); ++i) {
-        Batch& b = m_batches[i];
-        if (b.mesh == meshId && b.material == material && b.transparent == transparent) {
-            m_lastBatch = i;
-            return b;
-        }
-    }
-    m_batches.emplace_back();
-    Batch& b = m_batches.back();
-    b.mesh = meshId;
-    b.material = material;
-    b.transparent = transparent;
-    b.current.reserve(16);
-    b.uploaded.reserve(16);
-    m_lastBatch = m_batches.size() - 1;
-    return b;
-}
-
-void SceneRenderer::upload(Batch& b, RenderStats& stats) {
-    const GpuMesh& gm = m_meshes[b.mesh];
+void SceneRenderer::upload(const FrameBatch& fb, GpuBatch& b, RenderStats& stats) {
+    const GpuMesh& gm = m_meshes[fb.mesh];
     if (!b.vao) {
         glGenVertexArrays(1, &b.vao);
         glGenBuffers(1, &b.instanceVbo);
@@ -302,69 +268,34 @@ void SceneRenderer::upload(Batch& b, RenderStats& stats) {
         glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
         for (int i = 0; i < 4; ++i) {
             glEnableVertexAttribArray(GLuint(4 + i));
-            glVertexAttribPointer(GLuint(4 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(size_t(i) * 16));
+            glVertexAttribPointer(GLuint(4 + i), 4, GL_FLOAT, GL_FALSE, sizeof(FrameInstance), reinterpret_cast<void*>(size_t(i) * 16));
             glVertexAttribDivisor(GLuint(4 + i), 1);
         }
         glBindVertexArray(0);
     }
     glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
-    size_t n = b.current.size();
+    size_t n = fb.instances.size();
     if (n > b.capacity) {
         b.capacity = std::max(n, b.capacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.capacity * sizeof(Instance)), nullptr, GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.capacity * sizeof(FrameInstance)), nullptr, GL_DYNAMIC_DRAW);
         b.uploaded.clear();
     }
     // Send only the runs of instances that differ from what the buffer holds.
     ElementRun runs[kMaxRuns];
-    size_t runCount = changedRuns(b.current, b.uploaded, runs);
+    size_t runCount = changedRuns(fb.instances, b.uploaded, runs);
     for (size_t r = 0; r < runCount; ++r) {
         size_t from = runs[r].from, to = runs[r].to;
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(from * sizeof(Instance)), GLsizeiptr((to - from) * sizeof(Instance)),
-                        b.current.data() + from);
-        stats.instanceBytesUploaded += int64_t((to - from) * sizeof(Instance));
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(from * sizeof(FrameInstance)), GLsizeiptr((to - from) * sizeof(FrameInstance)),
+                        fb.instances.data() + from);
+        stats.instanceBytesUploaded += int64_t((to - from) * sizeof(FrameInstance));
     }
-    b.uploaded.assign(b.current.begin(), b.current.end());
+    b.uploaded.assign(fb.instances.begin(), fb.instances.end());
 }
 
 void SceneRenderer::render(World& world, int width, int height, RenderStats& stats) {
-    Camera* cam = findMainCamera(world);
-    Color skyTop = cam ? cam->skyTop : Camera{}.skyTop, skyBottom = cam ? cam->skyBottom : Camera{}.skyBottom;
-    float fogStart = cam ? cam->fogStart : 50, fogEnd = cam ? cam->fogEnd : 110;
-    Sky* sky = nullptr;
-    for (Component* c : world.componentsOf(componentTypeOf<Sky>()))
-        if (c && !c->isDestroyed() && c->isRunning())
-            if (!sky || static_cast<Sky*>(c)->priority >= sky->priority) sky = static_cast<Sky*>(c);
-    if (sky) {
-        skyTop = sky->skyTop;
-        skyBottom = sky->skyBottom;
-        if (sky->fogEnd > sky->fogStart) {
-            fogStart = sky->fogStart;
-            fogEnd = sky->fogEnd;
-        }
-    }
-
-    float aspect = float(width) / float(std::max(1, height));
-    glm::mat4 view(1.0f), proj(1.0f);
-    glm::vec3 eye(0.0f), fwd(0, 0, 1);
-    if (cam) {
-        Transform& t = cam->transform();
-        eye = t.position();
-        glm::quat q = t.rotation();
-        fwd = q * glm::vec3(0, 0, 1);
-        glm::vec3 up = q * glm::vec3(0, 1, 0);
-        view = glm::lookAtLH(eye, eye + fwd, up);
-        proj = glm::perspectiveLH_NO(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)), aspect,
-                                     std::max(0.01f, cam->nearClip), std::max(cam->nearClip + 0.1f, cam->farClip));
-    }
-    glm::mat4 vp = proj * view;
-    float horizon = 0.5f;
-    glm::vec3 flat(fwd.x, 0, fwd.z);
-    if (glm::length(flat) > 1e-3f) {
-        glm::vec4 h = vp * glm::vec4(eye + glm::normalize(flat) * 1000.0f, 1.0f);
-        if (h.w > 1e-4f) horizon = std::clamp(h.y / h.w * 0.5f + 0.5f, -1.0f, 2.0f);
-    } else {
-        horizon = fwd.y < 0 ? 2.0f : -1.0f;
-    }
+    const FrameDescription& f = m_builder.build(world, width, height);
+    const Color &skyTop = f.skyTop, &skyBottom = f.skyBottom;
+    const float horizon = f.horizon;
 
     // The sky fills what the opaque scene left uncovered: drawn after it at the far plane, so
     // hidden sky pixels are rejected by the depth test before any shading.
@@ -383,102 +314,20 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
         stats.drawCalls++;
         stats.triangles++;
     };
-    if (!cam) {
+    if (!f.hasCamera) {
         drawSky();
         return;
     }
-
-    // Frustum planes (clip-space rows) for sphere culling.
-    glm::vec4 planes[6];
-    glm::vec4 r0(vp[0][0], vp[1][0], vp[2][0], vp[3][0]), r1(vp[0][1], vp[1][1], vp[2][1], vp[3][1]);
-    glm::vec4 r2(vp[0][2], vp[1][2], vp[2][2], vp[3][2]), r3(vp[0][3], vp[1][3], vp[2][3], vp[3][3]);
-    planes[0] = r3 + r0;
-    planes[1] = r3 - r0;
-    planes[2] = r3 + r1;
-    planes[3] = r3 - r1;
-    planes[4] = r3 + r2;
-    planes[5] = r3 - r2;
-    for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
-
-    for (Batch& b : m_batches) {
-        b.current.clear();
-        b.depth = 0;
-    }
-    for (Component* c : world.componentsOf(componentTypeOf<MeshRenderer>())) {
-        if (!c || c->isDestroyed() || !c->isRunning()) continue;
-        auto* mr = static_cast<MeshRenderer*>(c);
-        if (!mr->mesh || !mr->material) continue;
-        GpuMesh* gm = mesh(world, mr->mesh.id);
-        if (!gm) continue;
-        const MeshData& md = *gm->source;
-        glm::mat4 m = mr->transform().localToWorld();
-        glm::vec3 centre = glm::vec3(m * glm::vec4(md.boundsCenter, 1.0f));
-        float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-        float radius = md.boundsRadius * scale;
-        bool visible = true;
-        for (const glm::vec4& p : planes)
-            if (glm::dot(glm::vec3(p), centre) + p.w < -radius) {
-                visible = false;
-                break;
-            }
-        if (!visible) {
-            stats.culled++;
-            continue;
-        }
-        const MaterialData* mat = materialData(world, mr->material);
-        bool transparent = mat && mat->transparent;
-        Batch& b = batch(mr->mesh.id, mr->material.id, transparent);
-        Instance inst;
-        inst.row0 = glm::vec4(m[0][0], m[1][0], m[2][0], m[3][0]);
-        inst.row1 = glm::vec4(m[0][1], m[1][1], m[2][1], m[3][1]);
-        inst.row2 = glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]);
-        inst.tint = toVec(mr->color);
-        b.current.push_back(inst);
-        b.ground = gm->ground;
-        float dist = glm::length(centre - eye);
-        if (transparent)
-            b.depth = std::max(b.depth, dist);
-        else
-            // By centre, not nearest point: a long street floor would otherwise go first and be
-            // shaded again wherever the buildings standing on its verges cover it.
-            b.depth = b.current.size() == 1 ? dist : std::min(b.depth, dist);
-    }
-
-    // Light.
-    glm::vec3 lightDir = glm::normalize(glm::vec3(-0.4f, 0.85f, -0.35f));
-    glm::vec3 lightColor(1.0f, 0.96f, 0.88f), ambient(0.45f, 0.48f, 0.55f);
-    for (Component* c : world.componentsOf(componentTypeOf<Light>()))
-        if (c && !c->isDestroyed() && c->isRunning()) {
-            auto* l = static_cast<Light*>(c);
-            lightDir = -glm::normalize(l->transform().forward());
-            lightColor = glm::vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
-            ambient = glm::vec3(l->ambient.r, l->ambient.g, l->ambient.b);
-            break;
-        }
-
-    m_order.clear();
-    for (size_t i = 0; i < m_batches.size(); ++i)
-        if (!m_batches[i].current.empty()) m_order.push_back(uint32_t(i));
-    // Opaque near to far (so the depth test rejects hidden fragments early), the ground after
-    // the rest (it hides nothing, while buildings and props hide much of its verges), then the
-    // transparent ones far to near.
-    // Insertion sort: a few dozen batches, stable, and no temporary buffer (no allocation a frame).
-    auto before = [&](uint32_t a, uint32_t b) {
-        const Batch &x = m_batches[a], &y = m_batches[b];
-        if (x.transparent != y.transparent) return !x.transparent;
-        if (!x.transparent && x.ground != y.ground) return y.ground;
-        return x.transparent ? x.depth > y.depth : x.depth < y.depth;
-    };
-    for (size_t i = 1; i < m_order.size(); ++i)
-        for (size_t j = i; j > 0 && before(m_order[j], m_order[j - 1]); --j) std::swap(m_order[j], m_order[j - 1]);
+    stats.culled += f.culled;
+    if (m_batches.size() < f.batches.size()) m_batches.resize(f.batches.size());
 
     m_mesh.use();
-    glUniformMatrix4fv(m_u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
-    glUniform3f(m_u.eye, eye.x, eye.y, eye.z);
-    glUniform3f(m_u.lightDir, lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(m_u.lightColor, lightColor.x, lightColor.y, lightColor.z);
-    glUniform3f(m_u.ambient, ambient.x, ambient.y, ambient.z);
-    glUniform2f(m_u.fog, fogStart, fogEnd);
+    glUniformMatrix4fv(m_u.viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+    glUniform3f(m_u.eye, f.eye.x, f.eye.y, f.eye.z);
+    glUniform3f(m_u.lightDir, f.lightDir.x, f.lightDir.y, f.lightDir.z);
+    glUniform3f(m_u.lightColor, f.lightColor.x, f.lightColor.y, f.lightColor.z);
+    glUniform3f(m_u.ambient, f.ambient.x, f.ambient.y, f.ambient.z);
+    glUniform2f(m_u.fog, f.fogStart, f.fogEnd);
     glUniform3f(m_u.skyTop, skyTop.r, skyTop.g, skyTop.b);
     glUniform3f(m_u.skyBottom, skyBottom.r, skyBottom.g, skyBottom.b);
     glUniform1f(m_u.horizon, horizon);
@@ -489,14 +338,17 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
     glFrontFace(GL_CW);
 
     bool blending = false, skyDrawn = false;
-    for (uint32_t idx : m_order) {
-        Batch& b = m_batches[idx];
+    for (uint32_t idx : f.order) {
+        const FrameBatch& b = f.batches[idx];
+        GpuBatch& gb = m_batches[idx];
+        const GpuMesh* gm = mesh(world, b.mesh);
+        if (!gm) continue;
         if (b.transparent && !skyDrawn) {
             drawSky();
             skyDrawn = true;
             m_mesh.use();
         }
-        upload(b, stats);
+        upload(b, gb, stats);
         const MaterialData* mat = materialData(world, MaterialRef{{b.material}});
         const MaterialData& md = mat ? *mat : defaultMaterial();
         if (b.transparent && !blending) {
@@ -517,13 +369,12 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
         glUniform4f(m_u.matColor, md.color.r, md.color.g, md.color.b, md.color.a);
         glUniform1i(m_u.unlit, md.unlit ? 1 : 0);
         glUniform1i(m_u.noFog, md.noFog ? 1 : 0);
-        const GpuMesh& gm = m_meshes[b.mesh];
-        glBindVertexArray(b.vao);
-        glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.current.size()));
+        glBindVertexArray(gb.vao);
+        glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instances.size()));
         stats.drawCalls++;
         stats.batches++;
-        stats.instances += int(b.current.size());
-        stats.triangles += gm.indexCount / 3 * int(b.current.size());
+        stats.instances += int(b.instances.size());
+        stats.triangles += gm->indexCount / 3 * int(b.instances.size());
     }
     if (!skyDrawn) drawSky();
     glBindVertexArray(0);

@@ -1,5 +1,6 @@
-// The 3D pass: a sky gradient, then every running MeshRenderer seen by the main camera, batched
-// by mesh and material and drawn instanced, lit by one directional light and fogged into the sky.
+// The 3D pass: uploads and draws the frame description (engine/render/FrameDescription.h): every
+// running MeshRenderer seen by the main camera, batched by mesh and material and drawn instanced,
+// lit by one directional light and fogged into the sky, and the sky gradient behind them.
 #pragma once
 #include <cstdint>
 #include <unordered_map>
@@ -8,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/backend/sdl/GlShader.h"
+#include "engine/render/FrameDescription.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -27,29 +29,20 @@ public:
     /// Draws the scene into the current framebuffer (viewport already set); adds to stats.
     void render(World& world, int width, int height, RenderStats& stats);
 
+    /// The last frame's description (what was culled, batched and sorted).
+    const FrameDescription& frame() const { return m_builder.frame(); }
+
 private:
-    /// Per-instance data: the model matrix's first three rows and a tint.
-    struct Instance {
-        glm::vec4 row0, row1, row2;
-        glm::vec4 tint;
-        bool operator==(const Instance& o) const {
-            return row0 == o.row0 && row1 == o.row1 && row2 == o.row2 && tint == o.tint;
-        }
-    };
     struct GpuMesh {
         const MeshData* source = nullptr;
         uint32_t vbo = 0, ibo = 0;
         int indexCount = 0;
-        bool ground = false; // flat across y: occludes nothing, so drawn after the other opaque meshes
     };
-    struct Batch {
-        uint32_t mesh = 0, material = 0;
-        bool transparent = false;
-        bool ground = false; // its mesh is ground (GpuMesh::ground)
+    /// GPU side of the frame description's batch with the same index.
+    struct GpuBatch {
         uint32_t vao = 0, instanceVbo = 0;
         size_t capacity = 0;
-        std::vector<Instance> current, uploaded;
-        float depth = 0; // farthest instance distance (transparent sorting)
+        std::vector<FrameInstance> uploaded;
     };
     struct GpuTexture {
         const TextureData* source = nullptr;
@@ -57,8 +50,7 @@ private:
     };
     GpuMesh* mesh(const World& world, uint32_t id);
     uint32_t texture(const World& world, uint32_t id);
-    Batch& batch(uint32_t mesh, uint32_t material, bool transparent);
-    void upload(Batch& b, RenderStats& stats);
+    void upload(const FrameBatch& b, GpuBatch& g, RenderStats& stats);
 
     GlShader m_sky, m_mesh;
     struct MeshUniforms {
@@ -72,9 +64,8 @@ private:
     uint32_t m_whiteTex = 0;
     std::unordered_map<uint32_t, GpuMesh> m_meshes;
     std::unordered_map<uint32_t, GpuTexture> m_textures;
-    std::vector<Batch> m_batches;
-    std::vector<uint32_t> m_order; // batch indices in draw order
-    size_t m_lastBatch = 0;
+    FrameBuilder m_builder;
+    std::vector<GpuBatch> m_batches; // by the frame description's batch index
 };
 
 } // namespace engine

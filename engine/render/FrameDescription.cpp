@@ -1,0 +1,210 @@
+#include "engine/render/FrameDescription.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Materials.h"
+#include "engine/render/MeshData.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Sky.h"
+
+namespace engine {
+
+namespace {
+
+glm::vec4 toVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+} // namespace
+
+FrameBuilder::FrameBuilder() {
+    m_frame.batches.reserve(64);
+    m_frame.order.reserve(64);
+}
+
+const MeshData* FrameBuilder::drawableMesh(const World& world, uint32_t id) {
+    const Assets& a = world.assets();
+    if (!a.valid(id) || a.kind(id) != AssetKind::Mesh) return nullptr;
+    const MeshData* d = a.data<MeshData>(id);
+    return d && !d->indices.empty() ? d : nullptr;
+}
+
+bool FrameBuilder::isGround(uint32_t id, const MeshData& d) {
+    // Cached per mesh asset: an asset whose data is replaced is measured again.
+    GroundFlag& g = m_ground[id];
+    if (g.source == &d) return g.ground;
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (const glm::vec3& p : d.positions) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    // A street or platform: a few centimetres of kerb over many metres of ground.
+    g.ground = !d.positions.empty() && (hi.y - lo.y) < 0.05f * std::max(hi.x - lo.x, hi.z - lo.z);
+    g.source = &d;
+    return g.ground;
+}
+
+FrameBatch& FrameBuilder::batch(uint32_t meshId, uint32_t material, bool transparent) {
+    std::vector<FrameBatch>& batches = m_frame.batches;
+    // Renderers come in runs of the same kind (pools, floors): try the last batch first.
+    if (m_lastBatch < batches.size()) {
+        FrameBatch& b = batches[m_lastBatch];
+        if (b.mesh == meshId && b.material == material && b.transparent == transparent) return b;
+    }
+    for (size_t i = 0; i < batches.size(); ++i) {
+        FrameBatch& b = batches[i];
+        if (b.mesh == meshId && b.material == material && b.transparent == transparent) {
+            m_lastBatch = i;
+            return b;
+        }
+    }
+    batches.emplace_back();
+    FrameBatch& b = batches.back();
+    b.mesh = meshId;
+    b.material = material;
+    b.transparent = transparent;
+    b.instances.reserve(16);
+    m_lastBatch = batches.size() - 1;
+    return b;
+}
+
+const FrameDescription& FrameBuilder::build(const World& world, int width, int height) {
+    FrameDescription& f = m_frame;
+    Camera* cam = findMainCamera(world);
+    f.hasCamera = cam != nullptr;
+    f.skyTop = cam ? cam->skyTop : Camera{}.skyTop;
+    f.skyBottom = cam ? cam->skyBottom : Camera{}.skyBottom;
+    f.fogStart = cam ? cam->fogStart : 50;
+    f.fogEnd = cam ? cam->fogEnd : 110;
+    Sky* sky = nullptr;
+    for (Component* c : world.componentsOf(componentTypeOf<Sky>()))
+        if (c && !c->isDestroyed() && c->isRunning())
+            if (!sky || static_cast<Sky*>(c)->priority >= sky->priority) sky = static_cast<Sky*>(c);
+    if (sky) {
+        f.skyTop = sky->skyTop;
+        f.skyBottom = sky->skyBottom;
+        if (sky->fogEnd > sky->fogStart) {
+            f.fogStart = sky->fogStart;
+            f.fogEnd = sky->fogEnd;
+        }
+    }
+
+    float aspect = float(width) / float(std::max(1, height));
+    glm::mat4 view(1.0f), proj(1.0f);
+    glm::vec3 eye(0.0f), fwd(0, 0, 1);
+    if (cam) {
+        Transform& t = cam->transform();
+        eye = t.position();
+        glm::quat q = t.rotation();
+        fwd = q * glm::vec3(0, 0, 1);
+        glm::vec3 up = q * glm::vec3(0, 1, 0);
+        view = glm::lookAtLH(eye, eye + fwd, up);
+        proj = glm::perspectiveLH_NO(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)), aspect,
+                                     std::max(0.01f, cam->nearClip), std::max(cam->nearClip + 0.1f, cam->farClip));
+    }
+    glm::mat4 vp = proj * view;
+    f.viewProj = vp;
+    f.eye = eye;
+    f.horizon = 0.5f;
+    glm::vec3 flat(fwd.x, 0, fwd.z);
+    if (glm::length(flat) > 1e-3f) {
+        glm::vec4 h = vp * glm::vec4(eye + glm::normalize(flat) * 1000.0f, 1.0f);
+        if (h.w > 1e-4f) f.horizon = std::clamp(h.y / h.w * 0.5f + 0.5f, -1.0f, 2.0f);
+    } else {
+        f.horizon = fwd.y < 0 ? 2.0f : -1.0f;
+    }
+
+    for (FrameBatch& b : f.batches) {
+        b.instances.clear();
+        b.depth = 0;
+    }
+    f.order.clear();
+    f.culled = 0;
+
+    // Light.
+    f.lightDir = glm::normalize(glm::vec3(-0.4f, 0.85f, -0.35f));
+    f.lightColor = glm::vec3(1.0f, 0.96f, 0.88f);
+    f.ambient = glm::vec3(0.45f, 0.48f, 0.55f);
+    for (Component* c : world.componentsOf(componentTypeOf<Light>()))
+        if (c && !c->isDestroyed() && c->isRunning()) {
+            auto* l = static_cast<Light*>(c);
+            f.lightDir = -glm::normalize(l->transform().forward());
+            f.lightColor = glm::vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
+            f.ambient = glm::vec3(l->ambient.r, l->ambient.g, l->ambient.b);
+            break;
+        }
+    if (!cam) return f;
+
+    // Frustum planes (clip-space rows) for sphere culling.
+    glm::vec4 planes[6];
+    glm::vec4 r0(vp[0][0], vp[1][0], vp[2][0], vp[3][0]), r1(vp[0][1], vp[1][1], vp[2][1], vp[3][1]);
+    glm::vec4 r2(vp[0][2], vp[1][2], vp[2][2], vp[3][2]), r3(vp[0][3], vp[1][3], vp[2][3], vp[3][3]);
+    planes[0] = r3 + r0;
+    planes[1] = r3 - r0;
+    planes[2] = r3 + r1;
+    planes[3] = r3 - r1;
+    planes[4] = r3 + r2;
+    planes[5] = r3 - r2;
+    for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+
+    for (Component* c : world.componentsOf(componentTypeOf<MeshRenderer>())) {
+        if (!c || c->isDestroyed() || !c->isRunning()) continue;
+        auto* mr = static_cast<MeshRenderer*>(c);
+        if (!mr->mesh || !mr->material) continue;
+        const MeshData* mesh = drawableMesh(world, mr->mesh.id);
+        if (!mesh) continue;
+        glm::mat4 m = mr->transform().localToWorld();
+        glm::vec3 centre = glm::vec3(m * glm::vec4(mesh->boundsCenter, 1.0f));
+        float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+        float radius = mesh->boundsRadius * scale;
+        bool visible = true;
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), centre) + p.w < -radius) {
+                visible = false;
+                break;
+            }
+        if (!visible) {
+            f.culled++;
+            continue;
+        }
+        const MaterialData* mat = materialData(world, mr->material);
+        bool transparent = mat && mat->transparent;
+        FrameBatch& b = batch(mr->mesh.id, mr->material.id, transparent);
+        FrameInstance inst;
+        inst.row0 = glm::vec4(m[0][0], m[1][0], m[2][0], m[3][0]);
+        inst.row1 = glm::vec4(m[0][1], m[1][1], m[2][1], m[3][1]);
+        inst.row2 = glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]);
+        inst.tint = toVec(mr->color);
+        b.instances.push_back(inst);
+        b.ground = isGround(mr->mesh.id, *mesh);
+        float dist = glm::length(centre - eye);
+        if (transparent)
+            b.depth = std::max(b.depth, dist);
+        else
+            // By centre, not nearest point: a long street floor would otherwise go first and be
+            // shaded again wherever the buildings standing on its verges cover it.
+            b.depth = b.instances.size() == 1 ? dist : std::min(b.depth, dist);
+    }
+
+    for (size_t i = 0; i < f.batches.size(); ++i)
+        if (!f.batches[i].instances.empty()) f.order.push_back(uint32_t(i));
+    // Opaque near to far (so the depth test rejects hidden fragments early), the ground after
+    // the rest (it hides nothing, while buildings and props hide much of its verges), then the
+    // transparent ones far to near.
+    // Insertion sort: a few dozen batches, stable, and no temporary buffer (no allocation a frame).
+    auto before = [&](uint32_t a, uint32_t b) {
+        const FrameBatch &x = f.batches[a], &y = f.batches[b];
+        if (x.transparent != y.transparent) return !x.transparent;
+        if (!x.transparent && x.ground != y.ground) return y.ground;
+        return x.transparent ? x.depth > y.depth : x.depth < y.depth;
+    };
+    for (size_t i = 1; i < f.order.size(); ++i)
+        for (size_t j = i; j > 0 && before(f.order[j], f.order[j - 1]); --j) std::swap(f.order[j], f.order[j - 1]);
+    return f;
+}
+
+} // namespace engine
