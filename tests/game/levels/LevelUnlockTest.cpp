@@ -88,7 +88,11 @@ TEST(LevelLockBank, AKillLeavesTheBankWholeOrNotDone) {
                 banks->fetch_add(1);
             }
         }
-        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(1000, 20000)(rng)));
+        // Killed once the child has banked at least once, a random moment later, so the kills
+        // land among the writes however fast this machine writes.
+        const int before = banks->load();
+        for (int waited = 0; banks->load() == before && waited < 30000; ++waited) ::usleep(1000);
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, 8000)(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -98,7 +102,7 @@ TEST(LevelLockBank, AKillLeavesTheBankWholeOrNotDone) {
         EXPECT_TRUE(levels == coins + 1 || (coins == 0 && levels == 0)) << "coins " << coins << ", levels " << levels;
     }
     engine::setDiagQuiet(false);
-    EXPECT_GT(banks->load(), 30) << "the children hardly banked anything";
+    EXPECT_GE(banks->load(), 30) << "a child never banked";
     ::munmap(banks, sizeof(std::atomic<int>));
     std::filesystem::remove_all(dir);
 }
