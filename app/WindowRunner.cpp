@@ -8,7 +8,7 @@
 #include <functional>
 #include <future>
 
-#include "engine/backend/headless/InputScript.h"
+#include "app/ScriptedInput.h"
 #include "engine/backend/sdl/FontAtlas.h"
 #include "engine/backend/sdl/GlRenderer.h"
 #include "engine/backend/sdl/Screenshot.h"
@@ -49,21 +49,6 @@ void generateTextures(const engine::World& w) {
         }));
     for (size_t i = 0; i < todo.size(); i += kWorkers) todo[i]->pixels();
     for (auto& j : jobs) j.get();
-}
-
-/// Feeds the input script's presses, clicks and calls for the coming frame into the input service.
-void applyScript(AppContext& ctx, const engine::InputScript& script, int64_t frame) {
-    script.apply(frame, ctx.input);
-    for (const auto& click : script.clicksAt(frame)) {
-        glm::vec2 at;
-        if (ctx.gui && ctx.gui->findClickTarget(click.name, at)) {
-            ctx.input.mouseButton(0, true, at);
-            ctx.input.mouseButton(0, false, at);
-        } else {
-            engine::logDiagf("input script: frame %lld: no clickable element named '%s'", (long long)frame, click.name.c_str());
-        }
-    }
-    for (const auto& call : script.callsAt(frame)) ctx.calls->queue(call.component, call.operation);
 }
 
 /// Frame and render+present times of the frames after LANERUNNER_FRAME_STATS=N.
@@ -174,14 +159,7 @@ int WindowLoop::open() {
     s_->preparedScene = w.sceneName();
     generateTextures(w);
 
-    if (!opts.inputFile.empty()) {
-        try {
-            s_->script = engine::InputScript::load(opts.inputFile);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            return 2;
-        }
-    }
+    if (!loadInputScript(opts.inputFile, s_->script)) return 2;
 
     s_->callbacks.pause = [wp] { pauseRunningLevel(*wp); };
     s_->shotTaken.assign(opts.screenshots.size(), false);
@@ -211,7 +189,7 @@ bool WindowLoop::frame() {
     ctx.screen.width = size.x;
     ctx.screen.height = size.y;
 
-    applyScript(ctx, s.script, w.time().frameCount + 1);
+    applyScriptedInput(ctx, s.script);
     ctx.input.beginFrame();
     // Read from the input service so scripted key presses toggle the overlay too.
     if (ctx.input.getKeyDown(engine::Key::F3) || ctx.input.getKeyDown(engine::Key::Backquote))

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/backend/headless/InputScript.h"
+#include "engine/input/InputScript.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 

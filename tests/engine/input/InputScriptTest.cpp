@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "engine/backend/headless/InputScript.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 
 using namespace engine;
 

@@ -1,6 +1,6 @@
 // Input script parser. Every check reports "FILE:LINE: error: ..." and never trusts the bytes:
 // scripts are hand-written and also fuzzed.
-#include "engine/backend/headless/InputScript.h"
+#include "engine/input/InputScript.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
-// Scripted input for headless runs (--input FILE): one event a line, "FRAME VERB ARGS", '#' starts
-// a comment. Key and pointer events feed the Input service; clicks and calls are handed to the app.
+// Scripted input for both runners (--input FILE): one event a line, "FRAME VERB ARGS", '#' starts a
+// comment. Key and pointer events feed the Input service; clicks and calls are handed to the app.
 #pragma once
 #include <cstdint>
 #include <span>
