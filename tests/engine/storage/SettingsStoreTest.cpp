@@ -20,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/Crc32.h"
 #include "engine/storage/SettingsStore.h"
+#include "support/ChildProgress.h"
 
 namespace fs = std::filesystem;
 using engine::SettingsStore;
@@ -460,8 +461,11 @@ TEST_F(SettingsStoreTest, SurvivesBeingKilledDuringWrites) {
             }
             ::_exit(0);
         }
-        // Some kills land while the child is still opening the store, most in the middle of writing.
-        const int delayUs = std::uniform_int_distribution<int>(0, 40000)(rng);
+        // Every fifth kill lands while the child may still be opening the store; the others wait
+        // for its first durable write, so a slow machine still kills in the middle of writing.
+        const bool whileOpening = round % 5 == 0;
+        if (!whileOpening) lrtest::waitUntilAbove(*published, current);
+        const int delayUs = std::uniform_int_distribution<int>(0, whileOpening ? 2000 : 40000)(rng);
         ::usleep(static_cast<useconds_t>(delayUs));
         ::kill(pid, SIGKILL);
         int status = 0;
@@ -477,7 +481,7 @@ TEST_F(SettingsStoreTest, SurvivesBeingKilledDuringWrites) {
     }
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().string().find(".corrupt."), std::string::npos) << entry.path();
-    EXPECT_GT(current, kRounds) << "the children hardly wrote anything";
+    EXPECT_GE(current, kRounds * 4 / 5) << "a child was killed before its first write";
     RecordProperty("writes", current);
     ::munmap(published, sizeof(std::atomic<int32_t>));
 }
