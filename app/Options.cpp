@@ -45,6 +45,10 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
     cli.add_option("--screenshot", shots, "FRAME:FILE.png: save that frame (window backend)");
     cli.add_option("--settings", o.settingsFile, "Settings file (default: the user's data folder)");
     cli.add_option("--size", size, "Window or screen size WxH (default 1280x720)");
+    cli.add_flag("--autopilot", o.autopilot, "A bot plays the level (in a window: a demo to watch)");
+    cli.add_option("--reaction", o.reaction, "The bot's reaction time in seconds (default 0.25)")
+        ->check(CLI::Range(0.0, 2.0));
+    cli.add_option("--record", o.recordFile, "Write the session's input as a replayable input script");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -67,6 +71,10 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
         }
     }
     o.dtGiven = cli.count("--dt") > 0;
+    if (cli.count("--reaction") > 0 && !o.autopilot) {
+        message = "lanerunner: --reaction needs --autopilot";
+        return 2;
+    }
     o.settingsGiven = cli.count("--settings") > 0;
     o.traceTypes = splitList(traceTypes);
     o.traceEntities = splitList(traceEntities);

@@ -29,6 +29,9 @@ struct Options {
     std::string settingsFile;
     bool settingsGiven = false;
     int width = 1280, height = 720;
+    bool autopilot = false;
+    double reaction = 0.25; // seconds, the autopilot's
+    std::string recordFile;
 };
 
 /// Parses argv; on error or --help fills message and returns the exit code to use (0 or 2);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/input/InputRecorder.h"
 
 namespace engine {
 
@@ -24,21 +25,30 @@ void Input::queue(const Event& e) {
 
 void Input::keyEvent(Key k, bool down) {
     if (k >= Key::Count) return;
+    if (m_recorder) m_recorder->key(k, down);
     queue({Event::KeyEv, down, uint8_t(k), TouchPhase::Down, 0, {}});
 }
 
 void Input::mouseButton(int button, bool down, glm::vec2 pos) {
     if (!validButton(button)) return;
+    if (m_recorder) m_recorder->mouseButton(button, down, pos);
     queue({Event::MouseButtonEv, down, uint8_t(button), TouchPhase::Down, 0, pos});
 }
 
-void Input::mouseMove(glm::vec2 pos) { queue({Event::MouseMoveEv, false, 0, TouchPhase::Move, 0, pos}); }
+void Input::mouseMove(glm::vec2 pos) {
+    if (m_recorder) m_recorder->mouseMove(pos);
+    queue({Event::MouseMoveEv, false, 0, TouchPhase::Move, 0, pos});
+}
 
 void Input::touch(int64_t finger, TouchPhase phase, glm::vec2 pos) {
+    if (m_recorder) m_recorder->touch(finger, phase, pos);
     queue({Event::TouchEv, phase == TouchPhase::Down, 0, phase, finger, pos});
 }
 
-void Input::releaseAll() { queue({Event::ReleaseAllEv, false, 0, TouchPhase::Up, 0, {}}); }
+void Input::releaseAll() {
+    if (m_recorder) m_recorder->releaseAll();
+    queue({Event::ReleaseAllEv, false, 0, TouchPhase::Up, 0, {}});
+}
 
 // Clears the previous frame's edges and applies a release that was held back for this frame.
 void Input::latchStart(Button& b) {

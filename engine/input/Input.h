@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class InputRecorder;
+
 /// Phase of a touch event.
 enum class TouchPhase : uint8_t { Down, Move, Up };
 
@@ -62,6 +64,8 @@ public:
     void releaseAll();
     /// Latches this frame's state from the events queued since the last call.
     void beginFrame();
+    /// Every event fed from now on is also handed to the recorder (null: none).
+    void setRecorder(InputRecorder* recorder) { m_recorder = recorder; }
 
 private:
     struct Button {
@@ -100,6 +104,7 @@ private:
     std::vector<Event> m_queue;
     std::vector<int64_t> m_fingersDown; // fingers currently touching
     bool m_overflowReported = false;
+    InputRecorder* m_recorder = nullptr;
 };
 
 } // namespace engine

@@ -1,0 +1,112 @@
+// Input sources of a session and its replay recording.
+#include "app/SessionInput.h"
+
+#include <cstdio>
+
+#include "app/ScriptedInput.h"
+#include "engine/core/Log.h"
+
+namespace app {
+
+bool SessionInput::init(AppContext& ctx, bool windowed, std::string& error) {
+    m_windowed = windowed;
+    const Options& o = ctx.options;
+    if (!o.inputFile.empty()) {
+        try {
+            m_script = engine::InputScript::load(o.inputFile);
+        } catch (const std::exception& e) {
+            error = e.what();
+            return false;
+        }
+    }
+    if (o.autopilot) {
+        game::Autopilot::Settings s;
+        s.reaction = o.reaction;
+        if (ctx.screen.height > 0) s.aspect = double(ctx.screen.width) / double(ctx.screen.height);
+        m_autopilot = std::make_unique<game::Autopilot>(s);
+        m_commands.reserve(8);
+    }
+    // The autopilot always records: a contact it could not avoid is kept as a replay.
+    if (!o.recordFile.empty() || o.autopilot) {
+        engine::World* w = ctx.world.get();
+        m_recorder = std::make_unique<engine::InputRecorder>([w] { return w->time().frameCount + 1; });
+        ctx.input.setRecorder(m_recorder.get());
+    }
+    return true;
+}
+
+void SessionInput::feed(AppContext& ctx, int64_t frame) {
+    applyScriptedInput(ctx, m_script);
+    if (m_recorder)
+        for (const auto& call : m_script.callsAt(frame)) m_recorder->call(call.component, call.operation);
+    auto click = [&](std::string_view name) {
+        glm::vec2 at;
+        if (ctx.gui && ctx.gui->findClickTarget(name, at)) {
+            // Press and release over the element's centre within this frame, as a script's click.
+            ctx.input.mouseButton(0, true, at);
+            ctx.input.mouseButton(0, false, at);
+        } else {
+            engine::logDiagf("autopilot: frame %lld: no clickable element named '%.*s'", (long long)frame,
+                             int(name.size()), name.data());
+        }
+    };
+    if (m_autopilot) {
+        m_commands.clear();
+        m_autopilot->decide(*ctx.world, m_commands);
+        for (const auto& c : m_commands) {
+            switch (c.kind) {
+            case game::Autopilot::Command::KeyDown: ctx.input.keyEvent(c.key, true); break;
+            case game::Autopilot::Command::KeyUp: ctx.input.keyEvent(c.key, false); break;
+            case game::Autopilot::Command::Click: click(c.element); break;
+            }
+        }
+    }
+}
+
+double SessionInput::stepFor(int64_t frame, double fallback) const {
+    (void)frame;
+    return fallback;
+}
+
+void SessionInput::stepUsed(double dt) {
+    if (m_recorder && m_windowed) m_recorder->step(dt);
+}
+
+bool SessionInput::finish(AppContext& ctx, std::string& error) {
+    const Options& o = ctx.options;
+    if (m_recorder) ctx.input.setRecorder(nullptr);
+    std::string replay = "# lanerunner replay: lanerunner --headless --input FILE --seed " + std::to_string(o.seed);
+    if (o.level > 0) replay += " --level " + std::to_string(o.level);
+    if (!o.scene.empty()) replay += " --scene " + o.scene;
+    if (o.width != 1280 || o.height != 720) replay += " --size " + std::to_string(o.width) + "x" + std::to_string(o.height);
+    if (!o.contentDir.empty()) replay += " --content DIR";
+    std::string header = replay + "\n";
+    if (m_windowed)
+        header += "# step: each frame's own (dt lines)\n";
+    else
+        header += "# step: fixed " + std::to_string(o.dt) + " s" + (o.dtGiven ? " (give the same --dt)" : "") + "\n";
+    bool ok = true;
+    if (m_recorder && !o.recordFile.empty() && !m_recorder->write(o.recordFile, header, error)) ok = false;
+    if (m_autopilot) {
+        const game::Autopilot::Report& r = m_autopilot->report();
+        const std::string base = o.recordFile.empty() ? std::string("autopilot") : o.recordFile;
+        for (int64_t f : r.forcedContactFrames) {
+            // The run up to the contact and a second past it.
+            const std::string path = base + ".contact-" + std::to_string(f) + ".txt";
+            std::string e;
+            const std::string note = "# an obstacle contact no command could avoid, at frame " + std::to_string(f) +
+                                     " (seed " + std::to_string(o.seed) + ")\n";
+            if (m_recorder && m_recorder->write(path, header + note, e, f + 60))
+                std::fprintf(stderr, "autopilot: unavoidable contact at frame %lld (seed %llu): replay in %s\n",
+                             (long long)f, (unsigned long long)o.seed, path.c_str());
+            else
+                std::fprintf(stderr, "autopilot: unavoidable contact at frame %lld (seed %llu): %s\n", (long long)f,
+                             (unsigned long long)o.seed, e.c_str());
+        }
+        std::printf("%s\n", m_autopilot->reportJson(o.seed, o.level).c_str());
+        std::fflush(stdout);
+    }
+    return ok;
+}
+
+} // namespace app

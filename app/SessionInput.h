@@ -1,0 +1,42 @@
+// The input of a session from all its sources (the --input script, the autopilot), fed to the
+// input service before each frame, and the --record replay of everything the session was given.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppSetup.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/InputRecorder.h"
+#include "game/autopilot/Autopilot.h"
+
+namespace app {
+
+class SessionInput {
+public:
+    /// Loads the script and sets up the autopilot and the recorder. False with a message on a bad
+    /// script (exit code 2).
+    bool init(AppContext& ctx, bool windowed, std::string& error);
+    /// Feeds the input of `frame` (before that frame's Input::beginFrame): script events, clicks
+    /// and calls, and the autopilot's commands.
+    void feed(AppContext& ctx, int64_t frame);
+    /// The time step of `frame`: the one a replay recorded, else `fallback`.
+    double stepFor(int64_t frame, double fallback) const;
+    /// The step a window used for the frame about to run (recorded so a replay matches it).
+    void stepUsed(double dt);
+    /// The autopilot has finished its level (completed or failed).
+    bool autopilotDone() const { return m_autopilot && m_autopilot->finished(); }
+    /// Writes the replay (--record) and the autopilot's report and contact replays.
+    /// False with a message when a file cannot be written.
+    bool finish(AppContext& ctx, std::string& error);
+
+private:
+    engine::InputScript m_script;
+    std::unique_ptr<game::Autopilot> m_autopilot;
+    std::vector<game::Autopilot::Command> m_commands;
+    std::unique_ptr<engine::InputRecorder> m_recorder;
+    bool m_windowed = false;
+};
+
+} // namespace app

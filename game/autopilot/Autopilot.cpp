@@ -1,0 +1,442 @@
+// The autopilot: looks at the street as the camera shows it, remembers what it saw for the reaction
+// time, plans a way through the obstacle rows ahead and presses the player's keys.
+//
+// The plan is a small search over the rows of obstacles in view: for each row and lane the
+// cheapest way there (lane changes, a jump over a low barrier, a roll under a bar, a double jump
+// over a block while the power-up lasts), with the runner's own timings: one command per
+// commandGap, a jump's flight from the controller's jump speed and gravity, a roll's length, a
+// lane change settled about 0.2 s after the key. Coins and power-ups on the way make a path a
+// little cheaper; a contact makes it very dear.
+#include "game/autopilot/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Component.h"
+#include "engine/core/Entity.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxTrigger.h"
+#include "engine/physics/SphereTrigger.h"
+#include "engine/render/Camera.h"
+#include "game/items/Item.h"
+#include "game/levels/timer.h"
+#include "game/player/Controller.h"
+#include "game/run/GameAttribute.h"
+#include "game/track/PatternSystem.h"
+
+namespace game {
+
+namespace {
+
+constexpr double kContact = 1000;     // cost of a path through an obstacle
+constexpr double kRollS = 0.85;       // the roll protects this long after the key
+constexpr double kRunner = 0.4;       // the runner's half length, with a little margin
+constexpr double kPass = 0.65;        // units before and after a row's centre the runner must be clear
+// A lane change is clear of the lane it leaves this long after its last key (one lane, two lanes).
+constexpr double kSettle[3] = {0, 0.2, 0.28};
+constexpr double kDescentS = 0.12;    // a quick descent reaches the ground in about this
+constexpr double kViewSlack = 2.0;    // degrees of margin inside the view's edges
+
+enum Cell : uint8_t { Free, Low, Tall, Overhead };
+enum Action : int { None = 0, Jump = 1, Roll = 2, DoubleJump = 3 };
+
+int laneOf(float x) { return std::clamp(int(std::lround(x / Controller::kLaneWidth)) + 1, 0, 2); }
+
+} // namespace
+
+Autopilot::Autopilot(Settings s) : m_settings(s) {}
+
+void Autopilot::look(engine::World& w, Snapshot& s) const {
+    s.time = w.time().time;
+    s.items.clear();
+    Controller* c = Controller::instace.get();
+    GameAttribute* run = GameAttribute::gameAttribute.get();
+    PatternSystem* track = PatternSystem::instance.get();
+    s.dead = c && run && run->life <= 0;
+    s.running = c && run && track && track->loadingComplete && run->isPlaying && run->life > 0 && !run->pause &&
+                w.time().timeScale > 0;
+    if (!c) return;
+    const glm::vec3 p = c->transform().position();
+    s.z = p.z;
+    s.x = p.x;
+    s.y = p.y;
+    s.speed = run ? run->speed : 0;
+    s.gravity = c->gravity > 0 ? c->gravity : 30;
+    s.jumpValue = c->jumpValue > 0 ? c->jumpValue : 10;
+    // The HUD's badge shows the double jump's seconds.
+    s.doubleJumpLeft = c->isDoubleJump ? c->timeJump : 0;
+    s.sprintLeft = std::max(0.0f, c->timeSprint);
+
+    engine::Entity* camEntity = w.findWithTag("MainCamera");
+    engine::Camera* cam = camEntity ? camEntity->getComponent<engine::Camera>() : nullptr;
+    if (!cam) return;
+    const glm::vec3 eye = camEntity->transform().position();
+    const glm::quat rot = camEntity->transform().rotation();
+    const glm::vec3 fwd = rot * glm::vec3(0, 0, 1), up = rot * glm::vec3(0, 1, 0), right = rot * glm::vec3(1, 0, 0);
+    const double halfV = glm::radians(double(cam->fieldOfView) / 2 - kViewSlack);
+    const double tanV = std::tan(halfV), tanH = std::tan(std::atan(std::tan(halfV) * m_settings.aspect));
+    const float far = std::min(cam->fogEnd, cam->farClip);
+
+    for (engine::Component* comp : w.componentsOf(engine::componentTypeOf<Item>())) {
+        if (!comp || comp->isDestroyed()) continue;
+        Item* item = static_cast<Item*>(comp);
+        engine::Entity& e = item->entity();
+        if (!item->itemActive || !e.activeInHierarchy()) continue;
+        const glm::vec3 q = item->transform().position();
+        if (q.y < -50) continue; // collected and parked
+        // Inside the view and short of the fog's end.
+        const glm::vec3 d = q - eye;
+        const double depth = glm::dot(d, fwd);
+        if (depth < cam->nearClip || glm::length(d) > far) continue;
+        if (std::fabs(glm::dot(d, right)) > depth * tanH) continue;
+        // The item's middle: its base may dip below the view's lower edge close by.
+        if (std::fabs(glm::dot(d + glm::vec3(0, 0.8f, 0), up)) > depth * tanV) continue;
+        Seen seen{q.z, int8_t(laneOf(q.x)), Look::Coin};
+        switch (item->typeItem) {
+        case Item::TypeItem::Obstacle:
+        case Item::TypeItem::Obstacle_Roll: {
+            // Told apart by shape: low enough to jump, high enough to roll under, or neither.
+            float bottom = 0, top = 3;
+            if (const engine::BoxTrigger* box = e.getComponent<engine::BoxTrigger>()) {
+                bottom = box->center.y - box->size.y / 2;
+                top = box->center.y + box->size.y / 2;
+                seen.halfDepth = box->size.z / 2;
+            }
+            seen.look = bottom > 0.6f ? Look::Overhead : top <= 1.2f ? Look::Low : Look::Tall;
+            break;
+        }
+        case Item::TypeItem::Coin: {
+            const engine::SphereTrigger* sphere = e.getComponent<engine::SphereTrigger>();
+            seen.look = sphere && sphere->center.y > 1.6f ? Look::HighCoin : Look::Coin;
+            break;
+        }
+        case Item::TypeItem::Null: continue;
+        default: seen.look = Look::PowerUp; break;
+        }
+        s.items.push_back(seen);
+    }
+}
+
+const Autopilot::Snapshot* Autopilot::delayed() const {
+    if (m_history.empty()) return nullptr;
+    const double now = m_history.back().time;
+    const Snapshot* best = nullptr;
+    for (const Snapshot& s : m_history)
+        if (s.time <= now - m_settings.reaction + 1e-9) best = &s;
+    return best;
+}
+
+Autopilot::Plan Autopilot::plan(const Snapshot& s, double now) const {
+    Plan out;
+    const double gap = m_settings.commandGap;
+    const double ta = s.jumpValue / s.gravity;             // rise of a jump
+    const double ta2 = 1.15 * s.jumpValue / s.gravity;     // rise of the second jump
+
+    // Where the runner is now and when it reaches a point ahead: at the speed seen until a running
+    // sprint ends (the HUD shows its seconds), then at the speed from before the sprint.
+    const double elapsed = now - s.time;
+    const double v1 = std::max(1.0, double(s.speed));
+    const double v2 = s.sprintLeft > 0 ? std::max(1.0, m_cruise) : v1;
+    const double left = s.sprintLeft > 0 ? double(s.sprintLeft) - elapsed : 1e9;
+    const double pz = left >= 0 ? s.z + v1 * elapsed : s.z + v1 * (elapsed + left) - v2 * left;
+    auto timeTo = [&](double z) {
+        const double dz = z - pz;
+        if (left <= 0) return dz / v2;
+        const double ds = v1 * left;
+        return dz <= ds ? dz / v1 : left + (dz - ds) / v2;
+    };
+    auto passAt = [&](double t, double reach) { return reach / (t < left ? v1 : v2); };
+
+    // Obstacle rows ahead, nearest first; items within half a unit of each other share a row.
+    struct Row {
+        double z, t;
+        Cell cell[3];
+        double reach = kPass; // units before and after z where the runner meets the row
+    };
+    std::vector<Seen> obstacles, pickups;
+    for (const Seen& it : s.items) {
+        if (it.z < pz - 1.2) continue;
+        if (it.look == Look::Low || it.look == Look::Tall || it.look == Look::Overhead)
+            obstacles.push_back(it);
+        else
+            pickups.push_back(it);
+    }
+    std::sort(obstacles.begin(), obstacles.end(), [](const Seen& a, const Seen& b) { return a.z < b.z; });
+    std::vector<Row> rows;
+    for (const Seen& o : obstacles) {
+        if (rows.empty() || o.z - rows.back().z > 0.6) {
+            if (rows.size() == 8) break;
+            rows.push_back({o.z, timeTo(o.z), {Free, Free, Free}});
+        }
+        const Cell c = o.look == Look::Low ? Low : o.look == Look::Tall ? Tall : Overhead;
+        rows.back().reach = std::max(rows.back().reach, double(o.halfDepth) + kRunner + std::fabs(o.z - rows.back().z));
+        Cell& slot = rows.back().cell[size_t(o.lane)];
+        slot = std::max(slot, c == Overhead && slot == Low ? Tall : c); // a barrier under a bar: no way
+    }
+    // A last free row a little past the obstacles, so the lane after them is chosen for its coins.
+    const double endZ = (rows.empty() ? pz : rows.back().z) + 20;
+    rows.push_back({endZ, timeTo(endZ), {Free, Free, Free}});
+
+    struct State {
+        bool valid = false;
+        double cost = 0, lastCmd = 0, ground = 0, rollUntil = 0;
+        Plan first;
+    };
+    State prev[3];
+    prev[m_lane].valid = true;
+    prev[m_lane].lastCmd = m_lastCommand - now;
+    prev[m_lane].ground = m_airborneUntil - now;
+    prev[m_lane].rollUntil = m_rollUntil - now;
+    double prevZ = pz, prevT = -1e9, prevPass = 0;
+
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        const double pass = passAt(r.t, r.reach);
+        State next[3];
+        for (int b = 0; b < 3; ++b) {
+            // Pick-ups in lane b since the row before.
+            double bonus = 0;
+            for (const Seen& it : pickups)
+                if (it.lane == b && it.z > prevZ && it.z <= r.z)
+                    bonus += it.look == Look::PowerUp ? 0.5 : it.look == Look::Coin ? 0.08 : 0.0;
+            for (int a = 0; a < 3; ++a) {
+                const State& p = prev[a];
+                if (!p.valid) continue;
+                State n = p;
+                const int k = std::abs(a - b);
+                const double earliest = std::max({prevT + prevPass, p.lastCmd + gap, 0.0});
+                bool ok = true;
+                double laneAt = 1e9, lastCmd = p.lastCmd;
+                if (k > 0) {
+                    laneAt = earliest;
+                    lastCmd = laneAt + gap * (k - 1);
+                    if (lastCmd + kSettle[k] > r.t - pass) ok = false;
+                    n.rollUntil = std::min(p.rollUntil, laneAt); // a lane change ends a roll
+                }
+                int action = None;
+                double actionAt = 1e9, descentAt = 1e9;
+                const Cell c = r.cell[b];
+                if (c == Low) {
+                    action = Jump;
+                    // Already in the air over it from a jump pressed earlier.
+                    const double g0 = p.ground - 2 * ta;
+                    const bool covered = p.ground > 0 && g0 + 0.1 <= r.t - pass && r.t + pass <= p.ground - 0.1;
+                    if (!covered) {
+                        const double want = r.t - ta;
+                        double at = std::max({want, lastCmd + gap, 0.0});
+                        if (at - want > 0.08) ok = false;
+                        if (p.ground > at) {
+                            // Still in the air from the last jump: drop early, then jump.
+                            const double qd = std::max({prevT + prevPass, lastCmd + gap, 0.0});
+                            if (qd + std::max(gap, kDescentS) > at) ok = false;
+                            descentAt = qd;
+                        }
+                        actionAt = at;
+                        n.ground = at + 2 * ta;
+                        lastCmd = at;
+                        n.cost += 0.2;
+                    }
+                } else if (c == Overhead) {
+                    action = Roll;
+                    const bool covered = k == 0 && p.rollUntil >= r.t + pass + 0.02 && p.rollUntil - kRollS < r.t - pass;
+                    if (!covered) {
+                        const double latest = r.t - pass - 0.05;
+                        const double at = std::max({latest - 0.1, lastCmd + gap, 0.0});
+                        if (at > latest) ok = false;
+                        actionAt = at;
+                        n.rollUntil = at + kRollS;
+                        n.ground = std::min(p.ground, at + kDescentS);
+                        lastCmd = at;
+                        n.cost += 0.2;
+                    }
+                } else if (c == Tall) {
+                    action = DoubleJump;
+                    const double want = r.t - ta - ta2;
+                    const double at = std::max({want, lastCmd + gap, p.ground, 0.0});
+                    if (s.doubleJumpLeft < r.t + 1.5 || at - want > 0.06) ok = false;
+                    actionAt = at;
+                    n.ground = at + 2 * ta + 2 * ta2;
+                    lastCmd = at + ta;
+                    n.cost += 1.0;
+                }
+                n.lastCmd = lastCmd;
+                n.cost += 0.05 * k - bonus + (ok ? 0 : kContact);
+                if (i == 0) {
+                    n.first.valid = true;
+                    n.first.lane = b;
+                    n.first.action = action;
+                    n.first.laneAt = laneAt;
+                    n.first.actionAt = actionAt;
+                    n.first.descentAt = descentAt;
+                    n.first.firstFeasible = ok;
+                    n.first.required = k > 0 && r.cell[a] != Free;
+                    n.first.rowZ = r.z;
+                }
+                if (!next[b].valid || n.cost < next[b].cost) {
+                    n.valid = true;
+                    next[b] = n;
+                }
+            }
+        }
+        for (int b = 0; b < 3; ++b) prev[b] = next[b];
+        prevZ = r.z;
+        prevT = r.t;
+        prevPass = pass;
+    }
+    const State* best = nullptr;
+    for (const State& st : prev)
+        if (st.valid && (!best || st.cost < best->cost)) best = &st;
+    if (best) {
+        out = best->first;
+        out.cost = best->cost;
+        // A contact ahead that no path avoids: remembered for the report of forced contacts.
+        out.firstFeasible = best->cost < kContact / 2;
+    }
+    return out;
+}
+
+void Autopilot::press(engine::Key k, double now, std::vector<Command>& out) {
+    out.push_back({Command::KeyDown, k, nullptr});
+    m_release.push_back(k);
+    m_lastCommand = now;
+}
+
+void Autopilot::decide(engine::World& w, std::vector<Command>& out) {
+    for (engine::Key k : m_release) out.push_back({Command::KeyUp, k, nullptr});
+    m_release.clear();
+    if (finished()) return;
+
+    // Bookkeeping for the report reads the game's counters; the play itself uses only the view.
+    const int32_t lives = Item::lifecount;
+    const double now = w.time().time;
+    if (lives < m_lastLives) {
+        m_report.contacts += m_lastLives - lives;
+        if (now - m_infeasibleAt < 1.0) {
+            m_report.forcedContacts += m_lastLives - lives;
+            m_report.forcedContactFrames.push_back(w.time().frameCount);
+        }
+    }
+    m_lastLives = lives;
+    m_report.coins = Item::coin_count;
+    if (GameAttribute* run = GameAttribute::gameAttribute.get())
+        if (run->isPlaying && run->life > 0) m_report.topSpeed = std::max(m_report.topSpeed, run->speed);
+    if (lives <= 0) {
+        m_report.failed = true;
+        return;
+    }
+    for (engine::Component* c : w.componentsOf(engine::componentTypeOf<timer>()))
+        if (c && !c->isDestroyed() && c->isRunning() && static_cast<timer*>(c)->timeremaining <= 0 && m_started) {
+            m_report.won = true;
+            return;
+        }
+
+    Snapshot snap;
+    if (!m_history.empty() && m_history.front().time < now - m_settings.reaction - 0.5) {
+        snap = std::move(m_history.front()); // reuse its item buffer
+        m_history.pop_front();
+    }
+    look(w, snap);
+    if (!m_history.empty() && snap.time <= m_history.back().time) m_history.pop_back(); // a frozen frame
+    m_history.push_back(std::move(snap));
+    const Snapshot* seen = delayed();
+    if (!seen) return;
+
+    if (seen->dead) {
+        // The HUD offers a restart: tap it a moment after seeing the fall.
+        if (m_deadSince < 0) m_deadSince = now;
+        if (now - m_deadSince > 0.5 && now - m_restartAt > 1.5) {
+            out.push_back({Command::Click, engine::Key::Count, "SumRestart"});
+            m_restartAt = now;
+            m_lastCommand = now;
+        }
+        return;
+    }
+    if (!seen->running) return;
+    if (m_deadSince >= 0) {
+        // Back on the street after a restart: the runner starts in the middle lane on the ground.
+        m_deadSince = -1;
+        ++m_report.tries;
+        m_lane = 1;
+        m_airborneUntil = m_rollUntil = -1e9;
+        m_secondJumpAt = 1e9;
+    }
+    m_started = true;
+    if (seen->sprintLeft <= 0) m_cruise = seen->speed;
+    // The view corrects the remembered lane when no lane key is on its way.
+    if (now - m_lastCommand > m_settings.reaction + 0.4) m_lane = laneOf(seen->x);
+
+    const Plan p = plan(*seen, now);
+    if (!p.valid) return;
+    if (!p.firstFeasible) m_infeasibleAt = now;
+    if (now - m_lastCommand < m_settings.commandGap - 1e-6) return;
+
+    const double ta = seen->jumpValue / seen->gravity;
+    if (now >= m_secondJumpAt) {
+        press(engine::Key::W, now, out);
+        m_secondJumpAt = 1e9;
+        m_airborneUntil = now + 2 * 1.15 * ta;
+        return;
+    }
+    if (p.descentAt <= 1e-6) {
+        press(engine::Key::S, now, out);
+        m_airborneUntil = now + kDescentS;
+        m_rollUntil = now + kRollS;
+        return;
+    }
+    if (p.lane != m_lane && p.laneAt <= 1e-6) {
+        press(p.lane < m_lane ? engine::Key::A : engine::Key::D, now, out);
+        m_lane += p.lane < m_lane ? -1 : 1;
+        m_rollUntil = std::min(m_rollUntil, now);
+        if (p.required) required(p, now);
+        return;
+    }
+    if (p.lane == m_lane && p.actionAt <= 1e-6) {
+        switch (p.action) {
+        case Jump:
+            press(engine::Key::W, now, out);
+            m_airborneUntil = now + 2 * ta;
+            break;
+        case Roll:
+            press(engine::Key::S, now, out);
+            m_rollUntil = now + kRollS;
+            m_airborneUntil = std::min(m_airborneUntil, now + kDescentS);
+            break;
+        case DoubleJump:
+            press(engine::Key::W, now, out);
+            m_secondJumpAt = now + ta;
+            m_airborneUntil = now + 2 * ta;
+            break;
+        default: return;
+        }
+        required(p, now);
+    }
+}
+
+void Autopilot::required(const Plan& p, double now) {
+    if (std::fabs(p.rowZ - m_requiredZ) < 0.3) return;
+    m_requiredZ = p.rowZ;
+    m_report.requiredActions.push_back(now);
+}
+
+std::string Autopilot::reportJson(uint64_t seed, int32_t level) const {
+    std::vector<double> gaps;
+    for (size_t i = 1; i < m_report.requiredActions.size(); ++i)
+        gaps.push_back(m_report.requiredActions[i] - m_report.requiredActions[i - 1]);
+    std::sort(gaps.begin(), gaps.end());
+    const double shortest = gaps.empty() ? 0 : gaps.front();
+    const double median = gaps.empty() ? 0 : gaps[gaps.size() / 2];
+    std::string frames;
+    for (int64_t f : m_report.forcedContactFrames) frames += (frames.empty() ? "" : ",") + std::to_string(f);
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "{\"level\":%d,\"seed\":%llu,\"won\":%s,\"failed\":%s,\"tries\":%d,\"contacts\":%d,"
+                  "\"forcedContacts\":%d,\"coins\":%d,\"requiredActions\":%zu,"
+                  "\"shortestGap\":%.3f,\"medianGap\":%.3f,\"topSpeed\":%.2f,",
+                  level, (unsigned long long)seed, m_report.won ? "true" : "false", m_report.failed ? "true" : "false",
+                  m_report.tries, m_report.contacts, m_report.forcedContacts, m_report.coins,
+                  m_report.requiredActions.size(), shortest, median, double(m_report.topSpeed));
+    return std::string(buf) + "\"forcedContactFrames\":[" + frames + "]}";
+}
+
+} // namespace game
