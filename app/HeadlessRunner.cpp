@@ -35,7 +35,9 @@ int runHeadless(AppContext& ctx) {
         ctx.input.beginFrame();
         // Escape is the back button, as in a window: it pauses a running level.
         if (ctx.input.getKeyDown(engine::Key::Escape)) pauseRunningLevel(w);
-        w.step(session.stepFor(frame, ctx.options.dt));
+        const double dt = session.stepFor(frame, ctx.options.dt);
+        session.stepUsed(ctx, dt);
+        w.step(dt);
         if (!ctx.trace.writeFrame(w)) break;
         if (ctx.platform && ctx.platform->quitRequested()) break;
         if (ctx.options.frames < 0 && session.autopilotDone()) {

@@ -63,13 +63,11 @@ void SessionInput::feed(AppContext& ctx, int64_t frame) {
     }
 }
 
-double SessionInput::stepFor(int64_t frame, double fallback) const {
-    (void)frame;
-    return fallback;
-}
+double SessionInput::stepFor(int64_t frame, double fallback) const { return m_script.stepAt(frame, fallback); }
 
-void SessionInput::stepUsed(double dt) {
-    if (m_recorder && m_windowed) m_recorder->step(dt);
+void SessionInput::stepUsed(AppContext& ctx, double dt) {
+    // A fixed default step needs no lines; a window's steps vary, and a given --dt is kept too.
+    if (m_recorder && (m_windowed || ctx.options.dtGiven || m_script.hasSteps())) m_recorder->step(dt);
 }
 
 bool SessionInput::finish(AppContext& ctx, std::string& error) {
@@ -81,10 +79,8 @@ bool SessionInput::finish(AppContext& ctx, std::string& error) {
     if (o.width != 1280 || o.height != 720) replay += " --size " + std::to_string(o.width) + "x" + std::to_string(o.height);
     if (!o.contentDir.empty()) replay += " --content DIR";
     std::string header = replay + "\n";
-    if (m_windowed)
-        header += "# step: each frame's own (dt lines)\n";
-    else
-        header += "# step: fixed " + std::to_string(o.dt) + " s" + (o.dtGiven ? " (give the same --dt)" : "") + "\n";
+    header += "# the seed, the step (a dt line per frame where it is not the default 1/60 s) and every input\n"
+              "# event by frame, in the input script's verbs\n";
     bool ok = true;
     if (m_recorder && !o.recordFile.empty() && !m_recorder->write(o.recordFile, header, error)) ok = false;
     if (m_autopilot) {

@@ -23,8 +23,8 @@ public:
     void feed(AppContext& ctx, int64_t frame);
     /// The time step of `frame`: the one a replay recorded, else `fallback`.
     double stepFor(int64_t frame, double fallback) const;
-    /// The step a window used for the frame about to run (recorded so a replay matches it).
-    void stepUsed(double dt);
+    /// The step used for the frame about to run (recorded when it is not the fixed default).
+    void stepUsed(AppContext& ctx, double dt);
     /// The autopilot has finished its level (completed or failed).
     bool autopilotDone() const { return m_autopilot && m_autopilot->finished(); }
     /// Writes the replay (--record) and the autopilot's report and contact replays.

@@ -8,7 +8,7 @@
 #include <functional>
 #include <future>
 
-#include "app/ScriptedInput.h"
+#include "app/SessionInput.h"
 #include "engine/backend/sdl/FontAtlas.h"
 #include "engine/backend/sdl/GlRenderer.h"
 #include "engine/backend/sdl/Screenshot.h"
@@ -83,7 +83,7 @@ struct WindowLoop::State {
     engine::SdlWindow window;
     engine::GlRenderer renderer;
     engine::SimulatedAds* simulatedAds = nullptr;
-    engine::InputScript script;
+    SessionInput session; // the --input script, the autopilot and the --record replay
     engine::WindowCallbacks callbacks;
     std::vector<bool> shotTaken;
     FrameStats stats;
@@ -159,7 +159,10 @@ int WindowLoop::open() {
     s_->preparedScene = w.sceneName();
     generateTextures(w);
 
-    if (!loadInputScript(opts.inputFile, s_->script)) return 2;
+    if (!s_->session.init(ctx, true, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
 
     s_->callbacks.pause = [wp] { pauseRunningLevel(*wp); };
     s_->shotTaken.assign(opts.screenshots.size(), false);
@@ -189,18 +192,20 @@ bool WindowLoop::frame() {
     ctx.screen.width = size.x;
     ctx.screen.height = size.y;
 
-    applyScriptedInput(ctx, s.script);
+    const int64_t frameNo = w.time().frameCount + 1;
+    s.session.feed(ctx, frameNo);
     ctx.input.beginFrame();
     // Read from the input service so scripted key presses toggle the overlay too.
     if (ctx.input.getKeyDown(engine::Key::F3) || ctx.input.getKeyDown(engine::Key::Backquote))
         s.renderer.setDebugOverlay(!s.renderer.debugOverlay());
 
     double now = s.window.seconds();
-    double dt = opts.dtGiven ? opts.dt : std::min(now - s.last, 1.0 / 3.0);
+    double dt = s.session.stepFor(frameNo, opts.dtGiven ? opts.dt : std::min(now - s.last, 1.0 / 3.0));
     s.last = now;
     if (!overlayHolds(s.simulatedAds, ctx.input, size.x, size.y)) {
         // Escape on a desktop is the back button: it pauses a running level like the pause button.
         if (ctx.input.getKeyDown(engine::Key::Escape)) pauseRunningLevel(w);
+        s.session.stepUsed(ctx, dt);
         w.step(dt);
         if (!ctx.trace.writeFrame(w)) {
             std::fprintf(stderr, "lanerunner: --trace: %s\n", ctx.trace.error().c_str());
@@ -248,6 +253,11 @@ void WindowLoop::reportStats() { s_->stats.report(s_->renderer.stats()); }
 
 int WindowLoop::finish() {
     State& s = *s_;
+    std::string error;
+    if (!s.session.finish(s.ctx, error)) {
+        std::fprintf(stderr, "lanerunner: --record: %s\n", error.c_str());
+        return 1;
+    }
     if (s.failed) return 1; // said when it happened
     // Asked-for outputs that are missing fail the run: a trace cut short, a frame never reached
     // (the window closed first, or an interstitial held the game).

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <unordered_set>
 
 #include "engine/input/Input.h"
 
@@ -130,6 +131,7 @@ InputScript InputScript::parse(std::string_view text, std::string_view fileName)
                                std::to_string(kMaxBytes >> 20) + " MiB");
     size_t lineNo = 0;
     size_t pos = 0;
+    std::unordered_set<int64_t> stepFrames;
     while (pos < text.size()) {
         ++lineNo;
         size_t end = text.find('\n', pos);
@@ -190,13 +192,25 @@ InputScript InputScript::parse(std::string_view text, std::string_view fileName)
                 !isIdentifier(target.substr(dot + 1)))
                 p.fail("expected COMPONENT.OPERATION after 'call', found " + quoted(target));
             s.m_calls.push_back({frame, std::string(target.substr(0, dot)), std::string(target.substr(dot + 1))});
+        } else if (verb == "dt") {
+            std::string_view t = p.need("seconds after 'dt'");
+            double v = 0;
+            auto [q, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+            if (ec != std::errc() || q != t.data() + t.size() || !std::isfinite(v))
+                p.fail("expected seconds after 'dt', found " + quoted(t));
+            // The window's steps are clamped to 1/3 s; a fixed step may be up to 1 s.
+            if (v <= 0 || v > 1) p.fail("dt " + quoted(t) + " is out of range (above 0, at most 1 second)");
+            p.expectEnd();
+            if (!stepFrames.insert(frame).second) p.fail("a second dt for frame " + std::to_string(frame));
+            s.m_steps.push_back({frame, v});
         } else {
-            p.fail("unknown verb " + quoted(verb) + " (expected key, pointer, click or call)");
+            p.fail("unknown verb " + quoted(verb) + " (expected key, pointer, click, call or dt)");
         }
     }
     sortByFrame(s.m_events);
     sortByFrame(s.m_clicks);
     sortByFrame(s.m_calls);
+    sortByFrame(s.m_steps);
     // 'pointer up' lifts where the pointer last was, in frame order.
     glm::vec2 last{0.0f};
     for (Event& e : s.m_events) {
@@ -239,11 +253,17 @@ std::span<const InputScript::Click> InputScript::clicksAt(int64_t frame) const {
 
 std::span<const InputScript::Call> InputScript::callsAt(int64_t frame) const { return framesOf(m_calls, frame); }
 
+double InputScript::stepAt(int64_t frame, double fallback) const {
+    std::span<const Step> s = framesOf(m_steps, frame);
+    return s.empty() ? fallback : s.front().seconds;
+}
+
 int64_t InputScript::lastFrame() const {
     int64_t f = 0;
     if (!m_events.empty()) f = std::max(f, m_events.back().frame);
     if (!m_clicks.empty()) f = std::max(f, m_clicks.back().frame);
     if (!m_calls.empty()) f = std::max(f, m_calls.back().frame);
+    if (!m_steps.empty()) f = std::max(f, m_steps.back().frame);
     return f;
 }
 

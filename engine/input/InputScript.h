@@ -37,6 +37,12 @@ public:
         std::string operation;
     };
 
+    /// `dt SECONDS`: the time step of that frame (a recorded window session's varying steps).
+    struct Step {
+        int64_t frame;
+        double seconds;
+    };
+
     /// Largest frame number accepted.
     static constexpr int64_t kMaxFrame = 1'000'000'000;
     /// Largest pointer coordinate magnitude accepted, pixels.
@@ -57,10 +63,14 @@ public:
     std::span<const Click> clicksAt(int64_t frame) const;
     /// The calls of a frame, in file order.
     std::span<const Call> callsAt(int64_t frame) const;
+    /// The recorded time step of a frame, or `fallback` when the script gives none.
+    double stepAt(int64_t frame, double fallback) const;
+    /// The script gives frames their own time steps.
+    bool hasSteps() const { return !m_steps.empty(); }
     /// Last frame that has an event (0 when empty).
     int64_t lastFrame() const;
     /// Number of events of every kind.
-    size_t eventCount() const { return m_events.size() + m_clicks.size() + m_calls.size(); }
+    size_t eventCount() const { return m_events.size() + m_clicks.size() + m_calls.size() + m_steps.size(); }
 
 private:
     struct Event {
@@ -72,6 +82,7 @@ private:
     std::vector<Event> m_events; // sorted by frame, file order within a frame
     std::vector<Click> m_clicks;
     std::vector<Call> m_calls;
+    std::vector<Step> m_steps;
 };
 
 } // namespace engine

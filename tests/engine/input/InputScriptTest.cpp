@@ -59,7 +59,7 @@ TEST(InputScript, BadLinesNameFileLineAndProblem) {
         {"2000000000 key down a", "s.txt:1: error: frame number '2000000000' is beyond 1000000000"},
         {"1.5 key down a", "s.txt:1: error: expected a frame number, found '1.5'"},
         {"1", "s.txt:1: error: missing verb after the frame number"},
-        {"1 jump", "s.txt:1: error: unknown verb 'jump' (expected key, pointer, click or call)"},
+        {"1 jump", "s.txt:1: error: unknown verb 'jump' (expected key, pointer, click, call or dt)"},
         {"1 key press a", "s.txt:1: error: expected 'down' or 'up' after 'key', found 'press'"},
         {"1 key down", "s.txt:1: error: missing key name"},
         {"1 key down hyperspace", "s.txt:1: error: unknown key 'hyperspace'"},
@@ -72,9 +72,17 @@ TEST(InputScript, BadLinesNameFileLineAndProblem) {
         {"1 click   ", "s.txt:1: error: missing element name after 'click'"},
         {"1 call Pause", "s.txt:1: error: expected COMPONENT.OPERATION after 'call', found 'Pause'"},
         {"1 call A.b.c", "s.txt:1: error: expected COMPONENT.OPERATION after 'call', found 'A.b.c'"},
+        {"1 dt", "s.txt:1: error: missing seconds after 'dt'"},
+        {"1 dt fast", "s.txt:1: error: expected seconds after 'dt', found 'fast'"},
+        {"1 dt inf", "s.txt:1: error: expected seconds after 'dt', found 'inf'"},
+        {"1 dt 0", "s.txt:1: error: dt '0' is out of range (above 0, at most 1 second)"},
+        {"1 dt -0.01", "s.txt:1: error: dt '-0.01' is out of range (above 0, at most 1 second)"},
+        {"1 dt 2", "s.txt:1: error: dt '2' is out of range (above 0, at most 1 second)"},
+        {"1 dt 0.01 0.02", "s.txt:1: error: unexpected '0.02' at the end of the line"},
+        {"3 dt 0.01\n1 key down a\n3 dt 0.02", "s.txt:3: error: a second dt for frame 3"},
         {"1 key down a\n\x7f\x45LF\x02\x01", "s.txt:2: error: control character \\x7f in the line (not a text script?)"},
         {"1 key\0 down a"s, "s.txt:1: error: control character \\x00 in the line (not a text script?)"},
-        {"1 \xff\xfe", "s.txt:1: error: unknown verb '\\xff\\xfe' (expected key, pointer, click or call)"},
+        {"1 \xff\xfe", "s.txt:1: error: unknown verb '\\xff\\xfe' (expected key, pointer, click, call or dt)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -1,0 +1,54 @@
+// A windowed session (offscreen, frames of varying length) recorded with --record replays
+// headless to the same final state, the last trace line equal to the byte.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/RunExe.h"
+
+using lrtest::readLines;
+using lrtest::runExe;
+using lrtest::tempPath;
+
+TEST(ReplayScenario, AWindowedSessionReplaysHeadlessToTheSameFinalLine) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Lane changes, a jump, a swipe up and a roll once the runner is on its way (the street loads
+    // in about seven seconds of game time).
+    const std::string input = tempPath("session.txt");
+    std::ofstream(input) << "450 key down d\n451 key up d\n500 key down w\n501 key up w\n560 key down a\n"
+                            "561 key up a\n600 key down a\n601 key up a\n620 pointer down 160 60\n"
+                            "624 pointer move 160 140\n626 pointer up\n660 key down s\n661 key up s\n";
+    const std::string common = "--size 320x180 --level 3 --seed 9 --frames 700 --trace-types GameAttribute,Controller ";
+    const std::string record = tempPath("replay.txt"), windowTrace = tempPath("window.jsonl");
+    auto r = runExe(common + "--input " + input + " --record " + record + " --trace " + windowTrace + " --settings " +
+                    tempPath("settings.txt"));
+    for (const char* why : {"cannot initialise SDL video", "cannot open a window", "cannot create an OpenGL ES",
+                            "built without the window backend", "renderer:"})
+        if (r.err.find(why) != std::string::npos) GTEST_SKIP() << "no GLES context here: " << r.err;
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    // Every frame's step is in the replay, and a window's steps vary.
+    std::set<std::string> steps;
+    for (const std::string& line : readLines(record))
+        if (line[0] != '#' && line.find(" dt ") != std::string::npos) steps.insert(line.substr(line.find(" dt ")));
+    EXPECT_GT(steps.size(), 10u);
+
+    const std::string headlessTrace = tempPath("headless.jsonl");
+    auto h = runExe("--headless " + common + "--input " + record + " --trace " + headlessTrace + " --settings " +
+                    tempPath("settings.txt"));
+    ASSERT_EQ(h.code, 0) << h.err;
+    const auto window = readLines(windowTrace), headless = readLines(headlessTrace);
+    ASSERT_EQ(window.size(), 700u);
+    ASSERT_EQ(headless.size(), 700u);
+    EXPECT_EQ(headless.back(), window.back());
+    // The input was played: the runner ends in the left lane, well down the street.
+    const auto last = nlohmann::json::parse(headless.back());
+    EXPECT_EQ(last["components"]["Controller"]["positionStand"], "Left");
+    EXPECT_GT(last["components"]["GameAttribute"]["distance"].get<double>(), 10.0);
+}
