@@ -2,6 +2,10 @@
 #include "app/HeadlessRunner.h"
 
 #include <cstdio>
+#include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/SessionInput.h"
 #include "engine/backend/headless/HeadlessAds.h"
@@ -29,6 +33,11 @@ int runHeadless(AppContext& ctx) {
     }
     // With the autopilot and no --frames, the run ends a second after its level is decided.
     int64_t doneAt = -1;
+    // LANERUNNER_HEAP_LOG=FILE: "FRAME BYTES" every 60 frames, the heap the game has in use, for
+    // long checks that must see the game's own memory (under an emulator the resident size is
+    // mostly the emulator's code cache).
+    FILE* heapLog = nullptr;
+    if (const char* path = std::getenv("LANERUNNER_HEAP_LOG"); path && *path) heapLog = std::fopen(path, "w");
     for (int64_t n = 0; ctx.options.frames < 0 || n < ctx.options.frames; ++n) {
         int64_t frame = w.time().frameCount + 1;
         session.feed(ctx, frame);
@@ -39,12 +48,20 @@ int runHeadless(AppContext& ctx) {
         session.stepUsed(ctx, dt);
         w.step(dt);
         if (!ctx.trace.writeFrame(w)) break;
+#if defined(__GLIBC__)
+        if (heapLog && w.time().frameCount % 60 == 0) {
+            const struct mallinfo2 m = mallinfo2();
+            std::fprintf(heapLog, "%lld %zu\n", (long long)w.time().frameCount, m.uordblks + m.hblkhd);
+            std::fflush(heapLog);
+        }
+#endif
         if (ctx.platform && ctx.platform->quitRequested()) break;
         if (ctx.options.frames < 0 && session.autopilotDone()) {
             if (doneAt < 0) doneAt = frame;
             if (frame - doneAt >= 60) break;
         }
     }
+    if (heapLog) std::fclose(heapLog);
     if (!session.finish(ctx, error)) {
         std::fprintf(stderr, "lanerunner: --record: %s\n", error.c_str());
         return 1;

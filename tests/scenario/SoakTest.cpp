@@ -393,6 +393,8 @@ TEST_P(Soak, RandomPlayKeepsPoolsFloorsEntitiesSpeedAndMemoryInBounds) {
     const std::string dir = soak::scratchDir("soak" + std::to_string(level));
     const std::string input = dir + "/input.txt";
     std::ofstream(input) << makeInput(frames, seed);
+    const std::string heapLog = dir + "/heap.txt";
+    ::setenv("LANERUNNER_HEAP_LOG", heapLog.c_str(), 1);
 
     SoakChecker checker(frames);
     const auto result = soak::streamTrace(
@@ -403,6 +405,14 @@ TEST_P(Soak, RandomPlayKeepsPoolsFloorsEntitiesSpeedAndMemoryInBounds) {
          "Floor[*,Item[*", "--set", "GameAttribute.ageless=true", "--set", "Item.lifecount=1000000", "--set",
          "timer.timeremaining=1000000"},
         [&](const json& f, pid_t pid) { return checker.onFrame(f, pid); }, dir);
+    ::unsetenv("LANERUNNER_HEAP_LOG");
+    // The game's own heap in use by frame, from its heap log.
+    std::vector<std::pair<long, long>> heap;
+    {
+        std::ifstream in(heapLog);
+        long f, bytes;
+        while (in >> f >> bytes) heap.emplace_back(f, bytes);
+    }
     std::filesystem::remove_all(dir);
 
     ASSERT_EQ(result.exitCode, 0) << result.stderrText;
@@ -435,11 +445,22 @@ TEST_P(Soak, RandomPlayKeepsPoolsFloorsEntitiesSpeedAndMemoryInBounds) {
     EXPECT_GT(g.jumps, 0);
     EXPECT_GT(g.rolls, 0);
     EXPECT_GT(g.rssLastKb, 0) << "no memory figures";
-    if (!kSanitized && g.rssSettledKb > 0) {
+    // Under an emulator (the aarch64 suites run in qemu) resident memory is mostly the emulator's
+    // own: its translated-code cache grows as new game code first runs. The game's heap is the
+    // figure there.
+    const bool emulated = std::getenv("LR_UNDER_EMULATOR") != nullptr;
+    if (!kSanitized && !emulated && g.rssSettledKb > 0) {
         // Not growing: the end within 2 MiB of the settled size (a leaked clone per floor would
         // be tens of megabytes over an hour).
         EXPECT_LE(g.rssLastKb - g.rssSettledKb, 2048) << "resident memory grew";
     }
+    ASSERT_FALSE(heap.empty()) << "no heap figures";
+    long settled = -1;
+    for (const auto& [f, bytes] : heap)
+        if (settled < 0 && f >= frames / 10) settled = bytes;
+    std::printf("level %d: heap in use %ld bytes after a tenth of the run, %ld at the end\n", level, settled,
+                heap.back().second);
+    if (settled > 0) EXPECT_LE(heap.back().second - settled, 2L << 20) << "the game's heap grew";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, Soak, ::testing::Values(1, 25, 35),
