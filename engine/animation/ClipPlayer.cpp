@@ -34,7 +34,7 @@ void ClipPlayer::onDisable() {
 }
 
 // Resolves clips and child paths once; every later frame works on these arrays.
-bool ClipPlayer::boundToClips() const {
+inline bool ClipPlayer::boundToClips() const {
     if (!m_bound || clips.size() != m_states.size()) return false;
     for (size_t i = 0; i < clips.size(); ++i)
         if (clips[i].id != m_states[i].clipId) return false;
@@ -196,7 +196,7 @@ float ClipPlayer::weight(std::string_view name) const {
 
 // The time a clip is posed at: a loop's time wrapped into [0, length), a once clip's clamped to its
 // length. The one place clip time is wrapped.
-float ClipPlayer::poseTime(const State& s) {
+inline float ClipPlayer::poseTime(const State& s) {
     const float length = s.data->length;
     const float t = s.time;
     if (!s.data->loop || !(length > 0)) return std::clamp(t, 0.0f, length);
@@ -213,7 +213,7 @@ float ClipPlayer::poseTime(const State& s) {
 bool ClipPlayer::advance(float dt) {
     if (!isPlayingAny()) return false;
     // A clip list replaced meanwhile rebinds here (or on the next play()).
-    bind();
+    if (!boundToClips()) bind();
     if (!stepStates(dt)) return false;
     if (m_bindings.empty()) return true;
     if (const State* only = soleFullWeightState())
@@ -225,7 +225,7 @@ bool ClipPlayer::advance(float dt) {
 
 // Moves every playing clip's time and weight on by dt; a clip faded out to nothing stops.
 // Whether any clip is still playing.
-bool ClipPlayer::stepStates(float dt) {
+inline bool ClipPlayer::stepStates(float dt) {
     bool any = false;
     for (State& s : m_states) {
         if (!s.playing || !s.data) continue;
@@ -249,7 +249,7 @@ bool ClipPlayer::stepStates(float dt) {
 }
 
 // The one clip shown, at full weight (a coin's spin, a runner between fades), or null.
-const ClipPlayer::State* ClipPlayer::soleFullWeightState() const {
+inline const ClipPlayer::State* ClipPlayer::soleFullWeightState() const {
     const State* only = nullptr;
     for (const State& s : m_states) {
         if (!s.playing || s.weight <= 0) continue;
@@ -260,7 +260,7 @@ const ClipPlayer::State* ClipPlayer::soleFullWeightState() const {
 }
 
 // Poses straight from one clip, without the blend buffers.
-void ClipPlayer::poseFrom(const State& only) {
+inline void ClipPlayer::poseFrom(const State& only) {
     const uint16_t state = uint16_t(&only - m_states.data());
     const float t = poseTime(only);
     for (const Binding& b : m_bindings) {
