@@ -46,9 +46,11 @@ built=$(date +%s)
 status=0
 for suite in engine game scenario; do
     echo "== lr_${suite}_tests (aarch64, qemu)"
+    t0=$(date +%s)
     if ! LR_UNDER_EMULATOR=1 qemu-aarch64 -L "$sysroot" "$out/lr_${suite}_tests" --gtest_brief=1; then
         status=1
     fi
+    echo "== lr_${suite}_tests: $(($(date +%s) - t0)) s"
 done
 
 # The same headless run on both machines: level 1 replayed, every traced figure compared.
