@@ -272,6 +272,7 @@ Autopilot::Plan Autopilot::plan(const Snapshot& s, double now) const {
                     n.first.firstFeasible = ok;
                     n.first.required = k > 0 && r.cell[a] != Free;
                     n.first.rowZ = r.z;
+                    n.first.rowAt = r.t;
                 }
                 if (!next[b].valid || n.cost < next[b].cost) {
                     n.valid = true;
@@ -319,8 +320,14 @@ void Autopilot::decide(engine::World& w, std::vector<Command>& out) {
     }
     m_lastLives = lives;
     m_report.coins = Item::coin_count;
+    // The street's own speed: a sprint's fixed speed is left out.
+    const Controller* player = Controller::instace.get();
     if (GameAttribute* run = GameAttribute::gameAttribute.get())
-        if (run->isPlaying && run->life > 0) m_report.topSpeed = std::max(m_report.topSpeed, run->speed);
+        if (run->isPlaying && run->life > 0 && player) {
+            // The frame a sprint runs out still has its speed: wait one more.
+            if (player->timeSprint <= 0 && !m_sprinting) m_report.topSpeed = std::max(m_report.topSpeed, run->speed);
+            m_sprinting = player->timeSprint > 0;
+        }
     if (lives <= 0) {
         m_report.failed = true;
         return;
@@ -414,15 +421,18 @@ void Autopilot::decide(engine::World& w, std::vector<Command>& out) {
 }
 
 void Autopilot::required(const Plan& p, double now) {
-    if (std::fabs(p.rowZ - m_requiredZ) < 0.3) return;
-    m_requiredZ = p.rowZ;
-    m_report.requiredActions.push_back(now);
+    // One entry per row and try (a restart lays the street out again over the same places).
+    const int64_t key = int64_t(m_report.tries) * 1000000 + int64_t(std::lround(p.rowZ * 2));
+    if (!m_requiredRows.insert(key).second) return;
+    // When the runner meets the row that asks for it: the gaps between these are what a player
+    // has to keep up with.
+    m_report.requiredActions.push_back(now + p.rowAt);
 }
 
 std::string Autopilot::reportJson(uint64_t seed, int32_t level) const {
-    std::vector<double> gaps;
-    for (size_t i = 1; i < m_report.requiredActions.size(); ++i)
-        gaps.push_back(m_report.requiredActions[i] - m_report.requiredActions[i - 1]);
+    std::vector<double> times = m_report.requiredActions, gaps;
+    std::sort(times.begin(), times.end());
+    for (size_t i = 1; i < times.size(); ++i) gaps.push_back(times[i] - times[i - 1]);
     std::sort(gaps.begin(), gaps.end());
     const double shortest = gaps.empty() ? 0 : gaps.front();
     const double median = gaps.empty() ? 0 : gaps[gaps.size() / 2];

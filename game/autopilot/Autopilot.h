@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/input/Key.h"
@@ -40,8 +41,8 @@ public:
         int32_t contacts = 0;  // obstacle contacts (the level's lives lost)
         int32_t forcedContacts = 0; // contacts no command seen in time could have avoided
         int32_t coins = 0;
-        float topSpeed = 0;
-        std::vector<double> requiredActions; // level time of each command an obstacle asked for
+        float topSpeed = 0;    // outside sprints
+        std::vector<double> requiredActions; // level time the runner meets each row that asks for a command
         std::vector<int64_t> forcedContactFrames;
     };
 
@@ -87,6 +88,7 @@ private:
         double descentAt = 1e9;  // when to drop from a jump early
         bool required = false;   // the lane change is forced by the next row
         double rowZ = 0;         // where the next row lies
+        double rowAt = 0;        // and when the runner meets it (seconds from now)
         bool firstFeasible = true;
     };
 
@@ -112,7 +114,8 @@ private:
     double m_deadSince = -1;
     double m_restartAt = -1e9;
     double m_infeasibleAt = -1e9;
-    double m_requiredZ = -1e9; // the row the last required command was for
+    std::unordered_set<int64_t> m_requiredRows; // rows (by try and place) already counted
+    bool m_sprinting = false;
 };
 
 } // namespace game

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Plays every level with the autopilot on N seeds (default 20) and writes the levels table
+# (docs/levels.md) and its difficulty chart (docs/levels.png).
+#   tools/levels.sh [SEEDS] [--reaction S]
+# Runs one headless game per level and seed, as many at once as there are cores. Contacts the
+# bot could not have avoided are kept as replays in build/levels/ (named in the table).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SEEDS=${1:-20}
+shift || true
+EXTRA=("$@")
+
+# gnuplot draws the chart; installed like the project's other packages.
+if ! command -v gnuplot >/dev/null 2>&1; then
+  echo "levels: installing gnuplot-nox"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq gnuplot-nox
+fi
+bash scripts/setup.sh
+[ -x build/lanerunner ] || bash scripts/build.sh >/dev/null
+
+OUT=build/levels
+rm -rf "$OUT"
+mkdir -p "$OUT"
+export OUT EXTRA_ARGS="${EXTRA[*]:-}"
+start=$(date +%s)
+for level in $(seq 1 40); do
+  for seed in $(seq 1 "$SEEDS"); do echo "$level $seed"; done
+done | xargs -P "$(nproc)" -n 2 sh -c '
+  tag="$OUT/l$0-s$1"
+  build/lanerunner --headless --autopilot --level "$0" --seed "$1" $EXTRA_ARGS --settings "$tag.settings" \
+    --record "$tag.replay.txt" >"$tag.out" 2>"$tag.err" || echo "levels: level $0 seed $1 exited with $?" >&2
+  grep "^{" "$tag.out" | tail -n 1 >"$tag.json" || true
+  rm -f "$tag.settings" "$tag.settings".* "$tag.replay.txt"'
+echo "levels: $((40 * SEEDS)) runs in $(( $(date +%s) - start )) s"
+
+python3 - "$OUT" "$SEEDS" "${EXTRA[*]:-}" <<'PY'
+import glob, json, os, statistics, sys
+out, seeds, extra = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+runs = {}
+for path in glob.glob(os.path.join(out, "*.json")):
+    text = open(path).read().strip()
+    if text:
+        r = json.loads(text)
+        runs.setdefault(r["level"], []).append(r)
+
+def med(xs):
+    return statistics.median(xs) if xs else 0
+
+rows = [runs.get(level, []) for level in range(1, 41)]
+gate = all(len(rs) == seeds and all(r["won"] and r["tries"] <= 2 for r in rs) for rs in rows)
+lines = []
+lines.append("# Levels: the autopilot on every level")
+lines.append("")
+lines.append("Written by `tools/levels.sh` (%d seeds a level%s): the autopilot plays each level headless, "
+             "seeing only what the camera shows and acting on what it saw %s s ago, at most one command "
+             "every 0.1 s. *Won* counts seeds won with at least one try to spare (two tries or fewer of the "
+             "three); *tries* and *contacts* are the most any seed needed; coins, the gaps between required "
+             "actions (the moments the runner meets a row that asks for a jump, a roll or a lane change) "
+             "and the top speed (the street's own, outside sprints) are medians over the seeds, except "
+             "the shortest gap, the least of any seed."
+             % (seeds, ", " + extra if extra else "", extra.split()[-1] if "--reaction" in extra else "0.25"))
+lines.append("")
+lines.append("Every level won on every seed with a try to spare: **%s**." % ("yes" if gate else "no"))
+lines.append("")
+lines.append("![Difficulty by level](levels.png)")
+lines.append("")
+lines.append("| level | won | tries (most) | contacts (most) | coins | required actions a minute | shortest gap s | median gap s | top speed |")
+lines.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+timemax = [60, 70, 75, 80, 85, 90, 95, 100, 105, 110, 115, 120, 125, 130, 135, 140, 145, 150, 155, 160,
+           165, 170, 175, 180, 185, 190, 195] + [200] * 13
+data = []
+for level, rs in zip(range(1, 41), rows):
+    if not rs:
+        lines.append("| %d | no runs | | | | | | | |" % level)
+        continue
+    spare = sum(r["won"] and r["tries"] <= 2 for r in rs)
+    apm = med([r["requiredActions"] / (timemax[level - 1] / 60.0) for r in rs])
+    shortest = min(r["shortestGap"] for r in rs)
+    median_gap = med([r["medianGap"] for r in rs])
+    lines.append("| %d | %d/%d | %d | %d | %d | %.1f | %.2f | %.2f | %.1f |" % (
+        level, spare, len(rs), max(r["tries"] for r in rs), max(r["contacts"] for r in rs),
+        med([r["coins"] for r in rs]), apm, shortest, median_gap, med([r["topSpeed"] for r in rs])))
+    data.append((level, apm, median_gap, med([r["topSpeed"] for r in rs])))
+lines.append("")
+forced = [(r["level"], r["seed"], f) for rs in rows for r in rs for f in r["forcedContactFrames"]]
+if forced:
+    lines.append("Contacts no command could have avoided (level, seed, frame; replays in build/levels/):")
+    lines.append("")
+    for level, seed, frame in sorted(forced):
+        lines.append("- level %d, seed %d, frame %d" % (level, seed, frame))
+else:
+    lines.append("No run met a contact that no command seen in time could have avoided.")
+lines.append("")
+open("docs/levels.md", "w").write("\n".join(lines))
+with open(os.path.join(out, "chart.dat"), "w") as f:
+    for row in data:
+        f.write("%d %.3f %.3f %.2f\n" % row)
+print("levels: wrote docs/levels.md (gate %s)" % ("met" if gate else "NOT met"))
+PY
+
+gnuplot <<EOF
+set terminal pngcairo size 1200,560 font "DejaVu Sans,11" noenhanced
+set output "docs/levels.png"
+set title "Difficulty by level: required actions a minute and the top speed (autopilot, median of the seeds)"
+set xlabel "level"
+set ylabel "required actions a minute (median over seeds)"
+set y2label "top speed, units/s"
+set ytics nomirror
+set y2tics
+set yrange [0:*]
+set y2range [0:20]
+set xrange [0.5:40.5]
+set xtics 1,1,40 font ",9"
+set grid ytics
+set key top left
+set style fill solid 0.6
+set boxwidth 0.7
+plot "$OUT/chart.dat" using 1:2 with boxes lc rgb "#4a7fc1" title "required actions a minute", \
+     "" using 1:4 axes x1y2 with linespoints lw 2 pt 7 lc rgb "#d9534f" title "top speed (right axis)"
+EOF
+echo "levels: wrote docs/levels.png"
