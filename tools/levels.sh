@@ -63,6 +63,10 @@ lines.append("Written by `tools/levels.sh` (%d seeds a level%s): the autopilot p
              "the shortest gap, the least of any seed."
              % (seeds, ", " + extra if extra else "", extra.split()[-1] if "--reaction" in extra else "0.25"))
 lines.append("")
+lines.append("A level sets only the starting speed (9, 10 or 11 by band) and the countdown, and the seed "
+             "draws the street; levels of one band with the same countdown (28 to 30, 31 to 40) "
+             "therefore play the same street on a seed and show the same figures.")
+lines.append("")
 lines.append("Every level won on every seed with a try to spare: **%s**." % ("yes" if gate else "no"))
 lines.append("")
 lines.append("![Difficulty by level](levels.png)")

@@ -21,7 +21,7 @@ check the written file again):
 Timing model of the last rule: each obstacle row is passed in a lane that is empty there (no
 move), holds a barrier (a jump, busy for JUMP_S) or a roll bar (a roll, busy for ROLL_S); a tall
 block closes its lane. Between two rows the runner needs the first row's busy time plus LANE_S
-for each lane it moves across.
+for each lane it moves across (staying in a lane that is empty at the second row needs nothing).
 """
 import json
 import os
@@ -40,15 +40,16 @@ BANDS = [("levels 1-20", 9, 160), ("levels 21-30", 10, 200), ("levels 31-40", 11
 
 
 def band_top_speed(start, seconds, step=0.5, every=300, cap=20):
-    """Speed reached when a level of the band runs its whole countdown without a restart, plus
-    one step (a sprint ending counts one step ahead)."""
+    """Speed the street reaches over a whole countdown of the band's longest level, plus three
+    steps: sprints (20 units/s) cover ground faster than the plain ramp counts on (docs/levels.md
+    measures top speeds two steps above it), and one step more to spare."""
     speed, t = start, 0.0
     while speed < cap:
         t += every / speed
         if t > seconds:
             break
         speed += step
-    return min(cap, speed + step)
+    return min(cap, speed + 3 * step)
 
 ITEM_PATTERNS = [
     ("coin lines", [
@@ -218,7 +219,8 @@ def unreachable_row(rows, speed):
         now = [busy(c) is not None for c in row]
         if reach is not None:
             gap = (pos - last[0]) / speed
-            now = [now[b] and any(reach[a] and gap >= busy(last[1][a]) + LANE_S * abs(a - b) - 1e-9
+            now = [now[b] and any(reach[a] and ((a == b and row[b] not in OBSTACLES) or
+                                                gap >= busy(last[1][a]) + LANE_S * abs(a - b) - 1e-9)
                                   for a in range(3)) for b in range(3)]
         if not any(now):
             return pos

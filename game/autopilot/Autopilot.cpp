@@ -272,7 +272,6 @@ Autopilot::Plan Autopilot::plan(const Snapshot& s, double now) const {
                     n.first.firstFeasible = ok;
                     n.first.required = k > 0 && r.cell[a] != Free;
                     n.first.rowZ = r.z;
-                    n.first.rowAt = r.t;
                 }
                 if (!next[b].valid || n.cost < next[b].cost) {
                     n.valid = true;
@@ -322,6 +321,16 @@ void Autopilot::decide(engine::World& w, std::vector<Command>& out) {
     m_report.coins = Item::coin_count;
     // The street's own speed: a sprint's fixed speed is left out.
     const Controller* player = Controller::instace.get();
+    if (player) {
+        const float z = player->transform().position().z;
+        for (size_t i = 0; i < m_pendingRows.size();)
+            if (m_pendingRows[i] <= z) {
+                m_report.requiredActions.push_back(now);
+                m_pendingRows.erase(m_pendingRows.begin() + std::ptrdiff_t(i));
+            } else {
+                ++i;
+            }
+    }
     if (GameAttribute* run = GameAttribute::gameAttribute.get())
         if (run->isPlaying && run->life > 0 && player) {
             // The frame a sprint runs out still has its speed: wait one more.
@@ -364,6 +373,7 @@ void Autopilot::decide(engine::World& w, std::vector<Command>& out) {
         // Back on the street after a restart: the runner starts in the middle lane on the ground.
         m_deadSince = -1;
         ++m_report.tries;
+        m_pendingRows.clear();
         m_lane = 1;
         m_airborneUntil = m_rollUntil = -1e9;
         m_secondJumpAt = 1e9;
@@ -424,9 +434,9 @@ void Autopilot::required(const Plan& p, double now) {
     // One entry per row and try (a restart lays the street out again over the same places).
     const int64_t key = int64_t(m_report.tries) * 1000000 + int64_t(std::lround(p.rowZ * 2));
     if (!m_requiredRows.insert(key).second) return;
-    // When the runner meets the row that asks for it: the gaps between these are what a player
-    // has to keep up with.
-    m_report.requiredActions.push_back(now + p.rowAt);
+    // Timed when the runner gets there: the gaps between these are what a player keeps up with.
+    (void)now;
+    m_pendingRows.push_back(p.rowZ);
 }
 
 std::string Autopilot::reportJson(uint64_t seed, int32_t level) const {

@@ -88,7 +88,6 @@ private:
         double descentAt = 1e9;  // when to drop from a jump early
         bool required = false;   // the lane change is forced by the next row
         double rowZ = 0;         // where the next row lies
-        double rowAt = 0;        // and when the runner meets it (seconds from now)
         bool firstFeasible = true;
     };
 
@@ -116,6 +115,7 @@ private:
     double m_infeasibleAt = -1e9;
     std::unordered_set<int64_t> m_requiredRows; // rows (by try and place) already counted
     bool m_sprinting = false;
+    std::vector<double> m_pendingRows; // rows asked for, not reached yet
 };
 
 } // namespace game

@@ -82,11 +82,12 @@ std::vector<std::string> fairnessFaults(const PatternSystem& ps, const PatternSy
 // Timing of the street: floors are 32 units long; a power-up needs 1 s at sprint speed (20) to
 // the next obstacle in its lane; passing a row is busy for a jump or a roll, and each lane moved
 // across takes a lane change. The band top speeds are those of a whole countdown of the band's
-// longest level plus one step of the director's ramp.
+// longest level plus three steps of the director's ramp (sprints cover ground faster: the levels
+// table measures two steps above the plain ramp; one more to spare).
 constexpr int kFloor = 32;
 constexpr int kPowerUpClear = 20;
 constexpr double kLaneS = 0.3, kJumpS = 0.63, kRollS = 0.88;
-constexpr double kBandTopSpeeds[] = {12.0, 14.0, 15.5};
+constexpr double kBandTopSpeeds[] = {13.0, 15.0, 16.5};
 
 struct Row {
     int at;
@@ -128,8 +129,11 @@ int unreachableRow(const PatternSystem& ps, const std::vector<Row>& rows, double
             if (!last || !now[b]) continue;
             const double gap = (r.at - last->at) / speed;
             bool from = false;
+            // Staying in a lane that is empty at this row needs nothing.
+            const bool empty = kindOf(ps, r.cells[b]) != Cell::Obstacle;
             for (int a = 0; a < 3; ++a)
-                from = from || (reach[a] && gap >= busyAt(ps, last->cells[a]) + kLaneS * std::abs(a - b) - 1e-9);
+                from = from || (reach[a] && ((a == b && empty) ||
+                                             gap >= busyAt(ps, last->cells[a]) + kLaneS * std::abs(a - b) - 1e-9));
             now[b] = from;
         }
         if (!now[0] && !now[1] && !now[2]) return r.at;
