@@ -45,6 +45,46 @@ void Input::touch(int64_t finger, TouchPhase phase, glm::vec2 pos) {
     queue({Event::TouchEv, phase == TouchPhase::Down, 0, phase, finger, pos});
 }
 
+void Input::padButton(PadButton b, bool down) {
+    if (b >= PadButton::Count) return;
+    if (m_recorder) m_recorder->padButton(b, down);
+    queue({Event::PadButtonEv, down, uint8_t(b), TouchPhase::Down, 0, {}});
+}
+
+void Input::padStickMove(glm::vec2 pos) {
+    if (!(pos.x == pos.x) || !(pos.y == pos.y)) pos = glm::vec2(0.0f); // NaN from a broken driver
+    pos = glm::clamp(pos, glm::vec2(-1.0f), glm::vec2(1.0f));
+    if (m_recorder) m_recorder->padStick(pos);
+    queue({Event::PadStickEv, false, 0, TouchPhase::Move, 0, pos});
+}
+
+void Input::padConnection(bool connected) { queue({Event::PadConnectEv, connected, 0, TouchPhase::Down, 0, {}}); }
+
+// A push counts past half way; it ends only once the stick is back inside a quarter, so a stick
+// resting near the threshold does not flicker into a second push.
+void Input::stickMoved(glm::vec2 pos) {
+    constexpr float kPush = 0.5f, kCentre = 0.25f;
+    m_stick = pos;
+    float ax = pos.x < 0 ? -pos.x : pos.x, ay = pos.y < 0 ? -pos.y : pos.y;
+    bool anyHeld = false;
+    for (const Button& b : m_stickDir) anyHeld = anyHeld || b.held;
+    if (anyHeld) {
+        if (ax < kCentre && ay < kCentre)
+            for (Button& b : m_stickDir) release(b);
+        return;
+    }
+    if (ax < kPush && ay < kPush) return;
+    StickDirection d = ax >= ay ? (pos.x < 0 ? StickDirection::Left : StickDirection::Right)
+                                : (pos.y < 0 ? StickDirection::Down : StickDirection::Up);
+    if (press(m_stickDir[size_t(d)])) m_anyDown = true;
+}
+
+void Input::releasePad() {
+    for (Button& b : m_pad) release(b);
+    for (Button& b : m_stickDir) release(b);
+    m_stick = glm::vec2(0.0f);
+}
+
 void Input::releaseAll() {
     if (m_recorder) m_recorder->releaseAll();
     queue({Event::ReleaseAllEv, false, 0, TouchPhase::Up, 0, {}});
@@ -112,7 +152,10 @@ void Input::beginFrame() {
     bool pointerWasPending = m_pointer.releasePending;
     latchStart(m_pointer);
     if (pointerWasPending) m_pointerSource = Source::None;
+    for (Button& b : m_pad) latchStart(b);
+    for (Button& b : m_stickDir) latchStart(b);
     m_anyDown = false;
+    m_padLost = false;
     m_overflowReported = false;
 
     for (const Event& e : m_queue) {
@@ -154,7 +197,24 @@ void Input::beginFrame() {
                 pointerRelease(Source::Touch, e.finger, e.pos);
             }
             break;
+        case Event::PadButtonEv:
+            if (e.down) {
+                if (press(m_pad[e.code])) m_anyDown = true;
+            } else {
+                release(m_pad[e.code]);
+            }
+            break;
+        case Event::PadStickEv: stickMoved(e.pos); break;
+        case Event::PadConnectEv:
+            if (e.down) {
+                ++m_padCount;
+            } else if (m_padCount > 0 && --m_padCount == 0) {
+                releasePad();
+                m_padLost = true;
+            }
+            break;
         case Event::ReleaseAllEv:
+            releasePad();
             for (Button& b : m_keys) release(b);
             for (Button& b : m_buttons) release(b);
             if (m_pointerSource != Source::None) {

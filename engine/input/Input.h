@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/input/Key.h"
+#include "engine/input/Pad.h"
 
 namespace engine {
 
@@ -49,6 +50,20 @@ public:
     glm::vec2 pointerPosition() const { return m_pointerPos; }
     /// Where the primary pointer was when it last went down (pixels, bottom-left origin).
     glm::vec2 pointerDownPosition() const { return m_pointerDownPos; }
+    /// Gamepad button held / went down / went up this frame (any connected pad).
+    bool getPadButton(PadButton b) const { return m_pad[padIdx(b)].held; }
+    bool getPadButtonDown(PadButton b) const { return m_pad[padIdx(b)].down; }
+    bool getPadButtonUp(PadButton b) const { return m_pad[padIdx(b)].up; }
+    /// The left stick is pushed past half way in that direction (held from the push until it
+    /// returns near the centre) / was pushed this frame. The stronger axis decides the direction.
+    bool getStick(StickDirection d) const { return m_stickDir[stickIdx(d)].held; }
+    bool getStickDown(StickDirection d) const { return m_stickDir[stickIdx(d)].down; }
+    /// Left stick position, each axis -1..1, x to the right and y up.
+    glm::vec2 padStick() const { return m_stick; }
+    /// A gamepad is connected.
+    bool padConnected() const { return m_padCount > 0; }
+    /// The last connected gamepad went away this frame.
+    bool padDisconnected() const { return m_padLost; }
 
     // Feeding side (backend or script), between frames.
     /// A key changed state.
@@ -60,6 +75,13 @@ public:
     /// A touch event; the first finger down (until it lifts) is the primary pointer, and while it
     /// is, mouse button 0 events (a touch echoed as a mouse) do not act on the pointer again.
     void touch(int64_t finger, TouchPhase phase, glm::vec2 pos);
+    /// A gamepad button changed state.
+    void padButton(PadButton b, bool down);
+    /// The left stick moved (each axis -1..1, y up); values outside are clamped.
+    void padStickMove(glm::vec2 pos);
+    /// A gamepad was plugged in (true) or removed (false). Removing the last one releases its
+    /// buttons and centres the stick.
+    void padConnection(bool connected);
     /// Drops everything held (focus lost): held keys and pointers go up in the next frame.
     void releaseAll();
     /// Latches this frame's state from the events queued since the last call.
@@ -75,7 +97,7 @@ private:
     };
     enum class Source : uint8_t { None, Mouse, Touch };
     struct Event {
-        enum Kind : uint8_t { KeyEv, MouseButtonEv, MouseMoveEv, TouchEv, ReleaseAllEv } kind;
+        enum Kind : uint8_t { KeyEv, MouseButtonEv, MouseMoveEv, TouchEv, ReleaseAllEv, PadButtonEv, PadStickEv, PadConnectEv } kind;
         bool down;
         uint8_t code; // key or button
         TouchPhase phase;
@@ -86,6 +108,10 @@ private:
 
     static size_t idx(Key k) { return k < Key::Count ? size_t(k) : 0; }
     static bool validButton(int b) { return b >= 0 && b < kMouseButtons; }
+    static size_t padIdx(PadButton b) { return b < PadButton::Count ? size_t(b) : 0; }
+    static size_t stickIdx(StickDirection d) { return d < StickDirection::Count ? size_t(d) : 0; }
+    void stickMoved(glm::vec2 pos);
+    void releasePad();
     void queue(const Event& e);
     static bool press(Button& b);
     static void release(Button& b);
@@ -101,6 +127,11 @@ private:
     glm::vec2 m_pointerPos{0.0f};
     glm::vec2 m_pointerDownPos{0.0f};
     bool m_anyDown = false;
+    std::array<Button, size_t(PadButton::Count)> m_pad{};
+    std::array<Button, size_t(StickDirection::Count)> m_stickDir{};
+    glm::vec2 m_stick{0.0f};
+    int m_padCount = 0;
+    bool m_padLost = false;
     std::vector<Event> m_queue;
     std::vector<int64_t> m_fingersDown; // fingers currently touching
     bool m_overflowReported = false;

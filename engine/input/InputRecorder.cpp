@@ -81,10 +81,27 @@ void InputRecorder::touch(int64_t finger, TouchPhase phase, glm::vec2 pos) {
     }
 }
 
+void InputRecorder::padButton(PadButton b, bool down) {
+    if (b >= PadButton::Count) return;
+    auto it = std::find(m_padHeld.begin(), m_padHeld.end(), b);
+    if (down && it == m_padHeld.end()) m_padHeld.push_back(b);
+    if (!down && it != m_padHeld.end()) m_padHeld.erase(it);
+    line(std::string("pad button ") + padButtonName(b) + (down ? " down" : " up"));
+}
+
+void InputRecorder::padStick(glm::vec2 pos) {
+    m_stickOff = pos != glm::vec2(0.0f);
+    line("pad stick " + point(pos));
+}
+
 void InputRecorder::releaseAll() {
     std::vector<Key> held;
     held.swap(m_held);
     for (Key k : held) line(std::string("key up ") + keyName(k));
+    std::vector<PadButton> padHeld;
+    padHeld.swap(m_padHeld);
+    for (PadButton b : padHeld) line(std::string("pad button ") + padButtonName(b) + " up");
+    if (m_stickOff) padStick(glm::vec2(0.0f));
     if (m_pointerHeld) {
         m_pointerHeld = false;
         line("pointer up");

@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/input/Key.h"
+#include "engine/input/Pad.h"
 
 namespace engine {
 
@@ -25,6 +26,8 @@ public:
     void mouseButton(int button, bool down, glm::vec2 pos);
     void mouseMove(glm::vec2 pos);
     void touch(int64_t finger, TouchPhase phase, glm::vec2 pos);
+    void padButton(PadButton b, bool down);
+    void padStick(glm::vec2 pos);
     void releaseAll();
     void call(std::string_view component, std::string_view operation);
     /// The time step of the frame about to run.
@@ -50,6 +53,8 @@ private:
     std::function<int64_t()> m_frame;
     std::vector<Line> m_lines;
     std::vector<Key> m_held;
+    std::vector<PadButton> m_padHeld;
+    bool m_stickOff = false; // the stick is away from the centre
     bool m_pointerHeld = false;
     bool m_touchOwns = false;
     int64_t m_finger = 0;

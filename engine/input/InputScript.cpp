@@ -85,14 +85,26 @@ public:
             fail("frame number " + quoted(t) + " is beyond " + std::to_string(InputScript::kMaxFrame));
         return v;
     }
-    float coordinate(const char* axis) {
-        std::string_view t = need(axis);
+    double number(const char* axis, std::string_view& t) {
+        t = need(axis);
         double v = 0;
         auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
         if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v))
             fail(std::string("expected a number for ") + axis + ", found " + quoted(t));
+        return v;
+    }
+    float coordinate(const char* axis) {
+        std::string_view t;
+        double v = number(axis, t);
         if (std::fabs(v) > InputScript::kMaxCoordinate)
             fail(std::string(axis) + " " + quoted(t) + " is out of range (at most 1000000 pixels)");
+        return float(v);
+    }
+    // A stick axis: -1 (left or down) to 1 (right or up).
+    float stickAxis(const char* axis) {
+        std::string_view t;
+        double v = number(axis, t);
+        if (v < -1.0 || v > 1.0) fail(std::string("stick ") + axis + " " + quoted(t) + " is out of range (-1 to 1)");
         return float(v);
     }
 
@@ -180,6 +192,27 @@ InputScript InputScript::parse(std::string_view text, std::string_view fileName)
             } else {
                 p.fail("expected 'down', 'move' or 'up' after 'pointer', found " + quoted(what));
             }
+        } else if (verb == "pad") {
+            std::string_view what = p.need("'button' or 'stick' after 'pad'");
+            if (what == "button") {
+                std::string_view name = p.need("pad button name");
+                PadButton b = padButtonFromName(name);
+                if (b == PadButton::Count)
+                    p.fail("unknown pad button " + quoted(name) +
+                           " (expected south, east, west, north, start, back, dpup, dpdown, dpleft or dpright)");
+                std::string_view dir = p.need("'down' or 'up' after the pad button");
+                bool down = dir == "down";
+                if (!down && dir != "up") p.fail("expected 'down' or 'up' after the pad button, found " + quoted(dir));
+                p.expectEnd();
+                s.m_events.push_back({down ? Event::PadDown : Event::PadUp, frame, Key::Count, {}, b});
+            } else if (what == "stick") {
+                float x = p.stickAxis("x");
+                float y = p.stickAxis("y");
+                p.expectEnd();
+                s.m_events.push_back({Event::PadStick, frame, Key::Count, {x, y}});
+            } else {
+                p.fail("expected 'button' or 'stick' after 'pad', found " + quoted(what));
+            }
         } else if (verb == "click") {
             std::string_view name = p.restTrimmed();
             if (name.empty()) p.fail("missing element name after 'click'");
@@ -204,7 +237,7 @@ InputScript InputScript::parse(std::string_view text, std::string_view fileName)
             if (!stepFrames.insert(frame).second) p.fail("a second dt for frame " + std::to_string(frame));
             s.m_steps.push_back({frame, v});
         } else {
-            p.fail("unknown verb " + quoted(verb) + " (expected key, pointer, click, call or dt)");
+            p.fail("unknown verb " + quoted(verb) + " (expected key, pointer, pad, click, call or dt)");
         }
     }
     sortByFrame(s.m_events);
@@ -245,6 +278,9 @@ void InputScript::apply(int64_t frame, Input& input) const {
         case Event::PointerDown: input.mouseButton(0, true, e.pos); break;
         case Event::PointerMove: input.mouseMove(e.pos); break;
         case Event::PointerUp: input.mouseButton(0, false, e.pos); break;
+        case Event::PadDown: input.padButton(e.pad, true); break;
+        case Event::PadUp: input.padButton(e.pad, false); break;
+        case Event::PadStick: input.padStickMove(e.pos); break;
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/input/Key.h"
+#include "engine/input/Pad.h"
 
 namespace engine {
 
@@ -74,10 +75,11 @@ public:
 
 private:
     struct Event {
-        enum Kind : uint8_t { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp } kind;
+        enum Kind : uint8_t { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, PadDown, PadUp, PadStick } kind;
         int64_t frame;
         Key key;
         glm::vec2 pos;
+        PadButton pad = PadButton::Count;
     };
     std::vector<Event> m_events; // sorted by frame, file order within a frame
     std::vector<Click> m_clicks;

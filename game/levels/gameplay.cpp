@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/gui/ScreenText.h"
 #include "engine/gui/UIText.h"
+#include "engine/input/Input.h"
 #include "game/items/Item.h"
 #include "game/levels/mainmanu.h"
 
@@ -58,7 +59,26 @@ void gameplay::start() {
     Method();
 }
 
+// Keyboard and gamepad pause: Escape (the desktop's back button) and P pause a running level, a
+// gamepad's Start pauses it and resumes it from the pause panel, and losing the last gamepad
+// pauses it. A level frozen by its fail wait or its completion (time scale 0, no pause panel)
+// is left alone.
+void gameplay::pauseKeys() {
+    const engine::Input* in = world().service<engine::Input>();
+    if (!in) return;
+    using engine::Key;
+    using engine::PadButton;
+    const bool running = world().time().timeScale != 0;
+    const bool paused = !running && pause_panel && pause_panel->activeSelf();
+    const bool start = in->getPadButtonDown(PadButton::Start);
+    if (running && (in->getKeyDown(Key::Escape) || in->getKeyDown(Key::P) || start || in->padDisconnected()))
+        pause();
+    else if (paused && start)
+        resume();
+}
+
 void gameplay::update() {
+    pauseKeys();
     const int32_t lives = Item::lifecount;
     // A contact during the fail wait takes the counter below 0; the hearts never read below 0.
     const int32_t shown = std::max<int32_t>(0, lives);

@@ -46,6 +46,7 @@ public:
     engine::Routine loadfail();
 
 private:
+    void pauseKeys();
     bool m_loadfailStarted = false;
     int32_t m_shownLives = 0;
     bool m_livesShown = false;

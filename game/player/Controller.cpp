@@ -258,11 +258,21 @@ void Controller::KeyInput() {
         directInput = DirectionInput::Null;
         return;
     }
-    // A is tested first, so A and D together give Left.
-    if (in->getKey(engine::Key::A)) directInput = DirectionInput::Left;
-    else if (in->getKey(engine::Key::D)) directInput = DirectionInput::Right;
-    else if (in->getKey(engine::Key::W)) directInput = DirectionInput::Up;
-    else if (in->getKey(engine::Key::S)) directInput = DirectionInput::Down;
+    // Left is tested first, so A and D together give Left. Each command has its letter, its arrow
+    // and its gamepad inputs (d-pad, left stick; south jumps, east rolls); space also jumps.
+    using engine::Key;
+    using engine::PadButton;
+    using engine::StickDirection;
+    auto held = [in](Key letter, Key arrow, PadButton dpad, StickDirection stick) {
+        return in->getKey(letter) || in->getKey(arrow) || in->getPadButton(dpad) || in->getStick(stick);
+    };
+    if (held(Key::A, Key::Left, PadButton::DpadLeft, StickDirection::Left)) directInput = DirectionInput::Left;
+    else if (held(Key::D, Key::Right, PadButton::DpadRight, StickDirection::Right)) directInput = DirectionInput::Right;
+    else if (held(Key::W, Key::Up, PadButton::DpadUp, StickDirection::Up) || in->getKey(Key::Space) ||
+             in->getPadButton(PadButton::South))
+        directInput = DirectionInput::Up;
+    else if (held(Key::S, Key::Down, PadButton::DpadDown, StickDirection::Down) || in->getPadButton(PadButton::East))
+        directInput = DirectionInput::Down;
     else return;
     activeInput = false;
 }

@@ -67,6 +67,27 @@ TEST(HudScenario, PauseAndResume) {
     EXPECT_GT(frames[519]["entities"]["Player"]["position"][2].get<double>(), z);
 }
 
+// Escape and P pause a running level in the frame they go down; a gamepad's Start pauses and
+// resumes; Start does nothing to a level that is not paused by its panel.
+TEST(HudScenario, EscapePAndStartPauseAndStartResumes) {
+    auto frames = runScene("480 key down p\n481 key up p\n"
+                           "490 pad button start down\n491 pad button start up\n"
+                           "500 pad button start down\n501 pad button start up\n"
+                           "510 key down escape\n511 key up escape\n"
+                           "520 pad button start down\n521 pad button start up\n",
+                           530);
+    ASSERT_EQ(frames.size(), 530u);
+    ASSERT_LT(loadedFrame(frames), 470);
+    EXPECT_EQ(frames[478]["timeScale"], 1);
+    EXPECT_EQ(frames[479]["timeScale"], 0) << "P pauses in its frame";
+    EXPECT_EQ(frames[479]["volume"], 0);
+    EXPECT_EQ(frames[489]["timeScale"], 1) << "Start resumes from the pause panel";
+    EXPECT_EQ(frames[489]["volume"], 1);
+    EXPECT_EQ(frames[499]["timeScale"], 0) << "Start pauses";
+    EXPECT_EQ(frames[509]["timeScale"], 0) << "Escape on a paused level leaves it paused";
+    EXPECT_EQ(frames[519]["timeScale"], 1);
+}
+
 TEST(HudScenario, PauseThenExitLoadsTheMenu) {
     auto frames = runScene("480 click PauseButton\n490 click PauseMenuButton\n", 500);
     ASSERT_EQ(frames.size(), 500u);

@@ -45,6 +45,29 @@ TEST(InputScript, EventsFeedTheirFrame) {
     EXPECT_TRUE(s.callsAt(1).empty());
 }
 
+TEST(InputScript, PadButtonsAndStickFeedTheirFrame) {
+    InputScript s = InputScript::parse("1 pad button SOUTH down\n"
+                                       "2 pad button south up\n"
+                                       "2 pad button dpleft down\n"
+                                       "3 pad stick -1 0.25\n"
+                                       "4 pad stick 0 0\n",
+                                       "p.txt");
+    EXPECT_EQ(s.eventCount(), 5u);
+    Input in;
+    for (int64_t f = 1; f <= 4; ++f) {
+        s.apply(f, in);
+        in.beginFrame();
+        SCOPED_TRACE("frame " + std::to_string(f));
+        EXPECT_EQ(in.getPadButtonDown(PadButton::South), f == 1);
+        EXPECT_EQ(in.getPadButtonUp(PadButton::South), f == 2);
+        EXPECT_EQ(in.getPadButton(PadButton::DpadLeft), f >= 2);
+        EXPECT_EQ(in.getStickDown(StickDirection::Left), f == 3);
+        EXPECT_EQ(in.getStick(StickDirection::Left), f == 3);
+        EXPECT_EQ(in.anyKeyDown(), f != 4);
+    }
+    EXPECT_EQ(in.padStick(), glm::vec2(0));
+}
+
 TEST(InputScript, BadLinesNameFileLineAndProblem) {
     using namespace std::string_literals;
     struct Case {
@@ -59,7 +82,7 @@ TEST(InputScript, BadLinesNameFileLineAndProblem) {
         {"2000000000 key down a", "s.txt:1: error: frame number '2000000000' is beyond 1000000000"},
         {"1.5 key down a", "s.txt:1: error: expected a frame number, found '1.5'"},
         {"1", "s.txt:1: error: missing verb after the frame number"},
-        {"1 jump", "s.txt:1: error: unknown verb 'jump' (expected key, pointer, click, call or dt)"},
+        {"1 jump", "s.txt:1: error: unknown verb 'jump' (expected key, pointer, pad, click, call or dt)"},
         {"1 key press a", "s.txt:1: error: expected 'down' or 'up' after 'key', found 'press'"},
         {"1 key down", "s.txt:1: error: missing key name"},
         {"1 key down hyperspace", "s.txt:1: error: unknown key 'hyperspace'"},
@@ -69,6 +92,20 @@ TEST(InputScript, BadLinesNameFileLineAndProblem) {
         {"1 pointer down 1e300 5", "s.txt:1: error: x '1e300' is out of range (at most 1000000 pixels)"},
         {"1 pointer up 4 5", "s.txt:1: error: unexpected '4' at the end of the line"},
         {"1 pointer tap", "s.txt:1: error: expected 'down', 'move' or 'up' after 'pointer', found 'tap'"},
+        {"1 pad", "s.txt:1: error: missing 'button' or 'stick' after 'pad'"},
+        {"1 pad trigger 1", "s.txt:1: error: expected 'button' or 'stick' after 'pad', found 'trigger'"},
+        {"1 pad button", "s.txt:1: error: missing pad button name"},
+        {"1 pad button x down",
+         "s.txt:1: error: unknown pad button 'x' (expected south, east, west, north, start, back, dpup, dpdown, "
+         "dpleft or dpright)"},
+        {"1 pad button south", "s.txt:1: error: missing 'down' or 'up' after the pad button"},
+        {"1 pad button south press", "s.txt:1: error: expected 'down' or 'up' after the pad button, found 'press'"},
+        {"1 pad button south down now", "s.txt:1: error: unexpected 'now' at the end of the line"},
+        {"1 pad stick 0.5", "s.txt:1: error: missing y"},
+        {"1 pad stick 1.5 0", "s.txt:1: error: stick x '1.5' is out of range (-1 to 1)"},
+        {"1 pad stick 0 -1.01", "s.txt:1: error: stick y '-1.01' is out of range (-1 to 1)"},
+        {"1 pad stick nan 0", "s.txt:1: error: expected a number for x, found 'nan'"},
+        {"1 pad stick 0 0 0", "s.txt:1: error: unexpected '0' at the end of the line"},
         {"1 click   ", "s.txt:1: error: missing element name after 'click'"},
         {"1 call Pause", "s.txt:1: error: expected COMPONENT.OPERATION after 'call', found 'Pause'"},
         {"1 call A.b.c", "s.txt:1: error: expected COMPONENT.OPERATION after 'call', found 'A.b.c'"},
@@ -82,7 +119,7 @@ TEST(InputScript, BadLinesNameFileLineAndProblem) {
         {"3 dt 0.01\n1 key down a\n3 dt 0.02", "s.txt:3: error: a second dt for frame 3"},
         {"1 key down a\n\x7f\x45LF\x02\x01", "s.txt:2: error: control character \\x7f in the line (not a text script?)"},
         {"1 key\0 down a"s, "s.txt:1: error: control character \\x00 in the line (not a text script?)"},
-        {"1 \xff\xfe", "s.txt:1: error: unknown verb '\\xff\\xfe' (expected key, pointer, click, call or dt)"},
+        {"1 \xff\xfe", "s.txt:1: error: unknown verb '\\xff\\xfe' (expected key, pointer, pad, click, call or dt)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "game/player/CalculateAngle.h"
 #include "tests/game/run/RunWorld.h"
@@ -293,6 +294,90 @@ TEST_F(Runner, KeyboardIsEdgeTriggered) {
     frame();
     EXPECT_EQ(c->directInput, Dir::Right);
     EXPECT_EQ(c->positionStand, Lane::Right);
+}
+
+// Every command's other inputs (arrows, space, d-pad, stick, face buttons) follow the same order
+// and the same one-command-per-press rule as the letters.
+TEST_F(Runner, ArrowsSpaceAndGamepadGiveTheLetterCommandsOncePerPress) {
+    using engine::PadButton;
+    spawnRunning();
+    Controller* c = player();
+    struct Case {
+        const char* name;
+        std::function<void(bool)> press;
+        Dir expected;
+    };
+    const Case cases[] = {
+        {"left arrow", [&](bool d) { input.keyEvent(Key::Left, d); }, Dir::Left},
+        {"right arrow", [&](bool d) { input.keyEvent(Key::Right, d); }, Dir::Right},
+        {"up arrow", [&](bool d) { input.keyEvent(Key::Up, d); }, Dir::Up},
+        {"down arrow", [&](bool d) { input.keyEvent(Key::Down, d); }, Dir::Down},
+        {"space", [&](bool d) { input.keyEvent(Key::Space, d); }, Dir::Up},
+        {"d-pad left", [&](bool d) { input.padButton(PadButton::DpadLeft, d); }, Dir::Left},
+        {"d-pad right", [&](bool d) { input.padButton(PadButton::DpadRight, d); }, Dir::Right},
+        {"d-pad up", [&](bool d) { input.padButton(PadButton::DpadUp, d); }, Dir::Up},
+        {"d-pad down", [&](bool d) { input.padButton(PadButton::DpadDown, d); }, Dir::Down},
+        {"south", [&](bool d) { input.padButton(PadButton::South, d); }, Dir::Up},
+        {"east", [&](bool d) { input.padButton(PadButton::East, d); }, Dir::Down},
+        {"stick left", [&](bool d) { input.padStickMove(d ? glm::vec2(-0.9f, 0.2f) : glm::vec2(0)); }, Dir::Left},
+        {"stick right", [&](bool d) { input.padStickMove(d ? glm::vec2(0.7f, -0.6f) : glm::vec2(0)); }, Dir::Right},
+        {"stick up", [&](bool d) { input.padStickMove(d ? glm::vec2(0.1f, 0.8f) : glm::vec2(0)); }, Dir::Up},
+        {"stick down", [&](bool d) { input.padStickMove(d ? glm::vec2(-0.3f, -1.0f) : glm::vec2(0)); }, Dir::Down},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        frames(60); // back on the ground, in any lane
+        c->positionStand = Lane::Middle;
+        k.press(true);
+        frame();
+        EXPECT_EQ(c->directInput, k.expected);
+        frames(3);
+        EXPECT_EQ(c->directInput, Dir::Null) << "held: one command per press";
+        k.press(false);
+        frame();
+        EXPECT_EQ(c->directInput, Dir::Null);
+    }
+    // The same order as the letters: left before right before up before down.
+    frames(60);
+    c->positionStand = Lane::Middle;
+    input.keyEvent(Key::Right, true);
+    input.padButton(PadButton::DpadLeft, true);
+    frame();
+    EXPECT_EQ(c->directInput, Dir::Left);
+    input.keyEvent(Key::Right, false);
+    input.padButton(PadButton::DpadLeft, false);
+    frames(60);
+    input.keyEvent(Key::Down, true);
+    input.keyEvent(Key::Space, true);
+    frame();
+    EXPECT_EQ(c->directInput, Dir::Up);
+    input.keyEvent(Key::Down, false);
+    input.keyEvent(Key::Space, false);
+}
+
+// A stick push counts once until the stick comes back near the centre; drifting around half way
+// never gives a second command.
+TEST_F(Runner, StickPushCountsOnceUntilItReturnsToTheCentre) {
+    spawnRunning();
+    Controller* c = player();
+    c->positionStand = Lane::Right;
+    input.padStickMove({-0.8f, 0});
+    frame();
+    EXPECT_EQ(c->directInput, Dir::Left);
+    for (float x : {-0.45f, -0.6f, -0.3f, -0.9f}) {
+        input.padStickMove({x, 0});
+        frame();
+        EXPECT_EQ(c->directInput, Dir::Null) << x;
+    }
+    EXPECT_EQ(c->positionStand, Lane::Middle);
+    input.padStickMove({-0.1f, 0.1f});
+    frame();
+    input.padStickMove({-0.8f, 0});
+    frame();
+    EXPECT_EQ(c->directInput, Dir::Left);
+    EXPECT_EQ(c->positionStand, Lane::Left);
+    input.padStickMove({0, 0});
+    frame();
 }
 
 TEST_F(Runner, FrozenFramesReadNoInputAndReplayNothing) {
