@@ -2,7 +2,6 @@
 // exit code, and fails a run whose asked-for output could not be written.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,6 +36,29 @@ bool noGraphics(const lrtest::ExeResult& r) {
     return false;
 }
 
+struct Case {
+    std::string args;
+    int code;
+    std::string says; // part of the one line on stderr
+};
+
+// Runs each command line on the fixture content and checks its exit code and its one line.
+void expectRefusals(const std::vector<Case>& cases, bool window) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        // The time limit turns a hang (a FIFO read or written) into a failure.
+        auto r = runExe("--content " + std::string(LR_TEST_DIR) + "/fixtures/basic " + c.args, 60);
+        if (window && noGraphics(r)) GTEST_SKIP() << "no GLES context here: " << r.err;
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(lineCount(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+const std::string kFixture = " --scene fixture --frames 3";
+
 } // namespace
 
 TEST(CommandLine, BadValuesAndUnusableFilesAreRefusedWithOneLine) {
@@ -45,48 +67,41 @@ TEST(CommandLine, BadValuesAndUnusableFilesAreRefusedWithOneLine) {
     const std::string folder = tempPath("folder");
     fs::create_directories(folder);
     const std::string settings = " --settings " + tempPath("settings.txt");
-    const std::string fixture = " --scene fixture --frames 3";
-    struct Case {
-        std::string args;
-        int code;
-        std::string says; // part of the one line on stderr
-        bool window;      // needs the window backend (offscreen)
-    };
-    const std::vector<Case> cases = {
-        {"--headless --dt nan" + fixture + settings, 2, "--dt", false},
-        {"--headless --seed 18446744073709551616" + fixture + settings, 2, "--seed", false},
-        {"--headless --seed -1" + fixture + settings, 2, "--seed", false},
-        {"--headless --seed 12abc" + fixture + settings, 2, "--seed", false},
-        {"--headless --scene nosuchscene --frames 3" + settings, 2, "nosuchscene", false},
-        {"--headless --input " + fifo + fixture + settings, 2, "not a regular file", false},
-        {"--headless --settings " + fifo + fixture, 2, "not a regular file", false},
-        {"--headless --settings " + folder + fixture, 2, "not a regular file", false},
-        {"--headless --settings /dev/null" + fixture, 2, "not a regular file", false},
-        {"--headless --trace /dev/full" + fixture + settings, 1, "No space left", false},
-        {"--headless --screenshot 2:" + tempPath("x.png") + fixture + settings, 2, "--screenshot", false},
-        {"--screenshot 4:" + tempPath("x.png") + fixture + settings, 2, "beyond --frames", false},
-        {"--screenshot 0:" + tempPath("x.png") + fixture + settings, 2, "--screenshot", false},
-        {"--size 320x200 --screenshot 2:" + tempPath("none") + "/x.png" + fixture + settings, 1, "No such file", true},
-        {"--size 320x200 --screenshot 2:" + folder + fixture + settings, 1, "Is a directory", true},
-        {"--size 320x200 --screenshot 2:/dev/full" + fixture + settings, 1, "No space left", true},
-        {"--size 320x200 --trace /dev/full" + fixture + settings, 1, "No space left", true},
-    };
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        // The time limit turns a hang (a FIFO read or written) into a failure.
-        auto r = runExe("--content " + std::string(LR_TEST_DIR) + "/fixtures/basic " + c.args, 60);
-        if (c.window && noGraphics(r)) {
-            std::printf("skipped without a GLES context: %s\n", c.args.c_str());
-            continue;
-        }
-        EXPECT_EQ(r.code, c.code) << r.err;
-        EXPECT_EQ(lineCount(r.err), 1) << r.err;
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    }
+    expectRefusals(
+        {
+            {"--headless --dt nan" + kFixture + settings, 2, "--dt"},
+            {"--headless --seed 18446744073709551616" + kFixture + settings, 2, "--seed"},
+            {"--headless --seed -1" + kFixture + settings, 2, "--seed"},
+            {"--headless --seed 12abc" + kFixture + settings, 2, "--seed"},
+            {"--headless --scene nosuchscene --frames 3" + settings, 2, "nosuchscene"},
+            {"--headless --input " + fifo + kFixture + settings, 2, "not a regular file"},
+            {"--headless --settings " + fifo + kFixture, 2, "not a regular file"},
+            {"--headless --settings " + folder + kFixture, 2, "not a regular file"},
+            {"--headless --settings /dev/null" + kFixture, 2, "not a regular file"},
+            {"--headless --trace /dev/full" + kFixture + settings, 1, "No space left"},
+            {"--headless --screenshot 2:" + tempPath("x.png") + kFixture + settings, 2, "--screenshot"},
+            // Refused before any window opens.
+            {"--screenshot 4:" + tempPath("x.png") + kFixture + settings, 2, "beyond --frames"},
+            {"--screenshot 0:" + tempPath("x.png") + kFixture + settings, 2, "--screenshot"},
+        },
+        false);
     EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO named as the settings file was replaced";
     EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// In the OffscreenRender suite: these open the window backend (and its GL driver).
+TEST(OffscreenRender, ScreenshotsAndTracesThatCannotBeWrittenFailTheRun) {
+    const std::string folder = tempPath("shots");
+    fs::create_directories(folder);
+    const std::string common = " --size 320x200" + kFixture + " --settings " + tempPath("settings.txt");
+    expectRefusals(
+        {
+            {"--screenshot 2:" + tempPath("none") + "/x.png" + common, 1, "No such file"},
+            {"--screenshot 2:" + folder + common, 1, "Is a directory"},
+            {"--screenshot 2:/dev/full" + common, 1, "No space left"},
+            {"--trace /dev/full" + common, 1, "No space left"},
+        },
+        true);
 }
 
 // Any level number may be tried, but one outside the level mode's 1..40 says once that it keeps
