@@ -20,6 +20,9 @@
     X(SDL_GL_SetAttribute)                                                                         \
     X(SDL_GL_SetSwapInterval)                                                                      \
     X(SDL_GL_SwapWindow)                                                                           \
+    X(SDL_GameControllerClose)                                                                     \
+    X(SDL_GameControllerGetJoystick)                                                               \
+    X(SDL_GameControllerOpen)                                                                      \
     X(SDL_GetCurrentVideoDriver)                                                                   \
     X(SDL_GetError)                                                                                \
     X(SDL_GetPerformanceCounter)                                                                   \
@@ -27,6 +30,7 @@
     X(SDL_GetPrefPath)                                                                             \
     X(SDL_GetWindowSize)                                                                           \
     X(SDL_InitSubSystem)                                                                           \
+    X(SDL_JoystickInstanceID)                                                                      \
     X(SDL_LockAudioDevice)                                                                         \
     X(SDL_OpenAudioDevice)                                                                         \
     X(SDL_OpenURL)                                                                                 \
@@ -72,6 +76,9 @@ extern Api api;
 #define SDL_GL_SetAttribute ::engine::sdl::api.SDL_GL_SetAttribute
 #define SDL_GL_SetSwapInterval ::engine::sdl::api.SDL_GL_SetSwapInterval
 #define SDL_GL_SwapWindow ::engine::sdl::api.SDL_GL_SwapWindow
+#define SDL_GameControllerClose ::engine::sdl::api.SDL_GameControllerClose
+#define SDL_GameControllerGetJoystick ::engine::sdl::api.SDL_GameControllerGetJoystick
+#define SDL_GameControllerOpen ::engine::sdl::api.SDL_GameControllerOpen
 #define SDL_GetCurrentVideoDriver ::engine::sdl::api.SDL_GetCurrentVideoDriver
 #define SDL_GetError ::engine::sdl::api.SDL_GetError
 #define SDL_GetPerformanceCounter ::engine::sdl::api.SDL_GetPerformanceCounter
@@ -79,6 +86,7 @@ extern Api api;
 #define SDL_GetPrefPath ::engine::sdl::api.SDL_GetPrefPath
 #define SDL_GetWindowSize ::engine::sdl::api.SDL_GetWindowSize
 #define SDL_InitSubSystem ::engine::sdl::api.SDL_InitSubSystem
+#define SDL_JoystickInstanceID ::engine::sdl::api.SDL_JoystickInstanceID
 #define SDL_LockAudioDevice ::engine::sdl::api.SDL_LockAudioDevice
 #define SDL_OpenAudioDevice ::engine::sdl::api.SDL_OpenAudioDevice
 #define SDL_OpenURL ::engine::sdl::api.SDL_OpenURL

@@ -86,6 +86,7 @@ bool SdlWindow::open(const WindowConfig& config, std::string& error) {
     if (!gl::load(error)) return false; // the destructor closes the window and context
     if (config.vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
     m_freq = SDL_GetPerformanceFrequency();
+    m_pads.init();
     return true;
 }
 
@@ -102,6 +103,7 @@ bool SdlWindow::pumpEvents(Input& input, const WindowCallbacks& cb) {
     SDL_Event e;
     glm::ivec2 d = drawableSize();
     while (SDL_PollEvent(&e)) {
+        if (m_pads.handle(e, input)) continue;
         switch (e.type) {
         case SDL_QUIT: open = false; break;
         case SDL_APP_WILLENTERBACKGROUND:

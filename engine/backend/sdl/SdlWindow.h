@@ -8,6 +8,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/backend/sdl/SdlGamepad.h"
+
 namespace engine {
 
 class Input;
@@ -67,6 +69,7 @@ public:
 
 private:
     glm::vec2 toPixels(float x, float y) const;
+    sdl::Gamepads m_pads;
     void* m_window = nullptr;  // SDL_Window*
     void* m_context = nullptr; // SDL_GLContext
     bool m_background = false;
@@ -74,3 +77,4 @@ private:
 };
 
 } // namespace engine
+
