@@ -95,6 +95,9 @@ struct WindowLoop::State {
     // --frames counts presented frames: while a simulated interstitial holds the game the world
     // does not advance, and a scripted run must still end.
     int64_t presented = 0;
+    // LANERUNNER_CONTEXT_LOSS=N: the GL context is destroyed and made again before frame N
+    // is drawn (the path a phone or a browser takes when it drops the context).
+    int64_t contextLossAt = -1;
 
     State(AppContext& c, const Options& o) : ctx(c), opts(o) {}
 };
@@ -168,6 +171,7 @@ int WindowLoop::open() {
     s_->shotTaken.assign(opts.screenshots.size(), false);
     // LANERUNNER_FRAME_STATS=N: report median frame figures over the frames after frame N.
     if (const char* statsEnv = std::getenv("LANERUNNER_FRAME_STATS")) s_->stats.from = std::atoll(statsEnv);
+    if (const char* lossEnv = std::getenv("LANERUNNER_CONTEXT_LOSS")) s_->contextLossAt = std::atoll(lossEnv);
     s_->last = s_->window.seconds();
     return 0;
 }
@@ -218,6 +222,17 @@ bool WindowLoop::frame() {
         }
     }
 
+    if (w.time().frameCount == s.contextLossAt) {
+        s.contextLossAt = -1;
+        contextLost();
+        std::string why;
+        if (!s.window.recreateContext(why)) {
+            std::fprintf(stderr, "lanerunner: %s\n", why.c_str());
+            return false;
+        }
+        if (!contextRestored()) return false;
+    }
+
     double renderStart = s.window.seconds();
     s.renderer.render(w, size.x, size.y);
     std::string error;
@@ -247,6 +262,15 @@ void WindowLoop::pace() {
     if (target <= 0) return;
     double wait = 1.0 / double(target) - (s.window.seconds() - s.frameStart);
     if (wait > 0.002) engine::SdlWindow::sleep(wait - 0.001);
+}
+
+void WindowLoop::contextLost() { s_->renderer.onContextLost(); }
+
+bool WindowLoop::contextRestored() {
+    std::string error;
+    if (s_->renderer.onContextRestored(error)) return true;
+    std::fprintf(stderr, "lanerunner: renderer: %s\n", error.c_str());
+    return false;
 }
 
 void WindowLoop::reportStats() { s_->stats.report(s_->renderer.stats()); }

@@ -30,6 +30,13 @@ public:
     void pace();
     /// Prints the LANERUNNER_FRAME_STATS summary, if frames were measured.
     void reportStats();
+
+    /// The GL context was lost (a browser's webglcontextlost, a phone's EGL on pause): frames
+    /// still run but draw nothing until contextRestored().
+    void contextLost();
+    /// A new context is current: the renderer rebuilds everything it drew with. Returns false
+    /// (and prints why) when it cannot.
+    bool contextRestored();
     /// Once the frames are over: the exit code, 1 when an asked-for output is missing (a trace
     /// or screenshot write failed, a screenshot frame was never reached), each said in one line.
     int finish();

@@ -62,6 +62,28 @@ FontData GlRenderer::fontOf(const World& world) {
     return f ? *f : FontData{};
 }
 
+void GlRenderer::onContextLost() {
+    m_fence = nullptr; // went with the context
+    if (m_scene) m_scene->abandon();
+    if (m_batch) m_batch->abandon();
+    if (m_atlas) m_atlas->abandon();
+    m_scene.reset();
+    m_batch.reset();
+    m_font.reset();
+    m_atlas.reset();
+}
+
+bool GlRenderer::onContextRestored(std::string& error) {
+    onContextLost(); // whatever is left belongs to the old context
+    if (!init(error)) {
+        onContextLost();
+        return false;
+    }
+    // The glyphs lived in the old atlas: the next frame rasterises the font again.
+    m_fontTried = false;
+    return true;
+}
+
 void GlRenderer::fontOf(const World& world, std::string& path, float& atlasSize) {
     FontData f = fontOf(world);
     path = f.path;
@@ -178,6 +200,7 @@ void GlRenderer::drawDebug(World& world, int, int height) {
 }
 
 void GlRenderer::render(World& world, int width, int height) {
+    if (!m_scene) return; // no context
     // At most one frame in flight: without vsync (offscreen, some desktops) a software
     // rasteriser would otherwise queue frames, and their memory, without bound.
     if (m_fence) {

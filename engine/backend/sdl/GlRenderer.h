@@ -39,6 +39,16 @@ public:
     /// without one the first frame rasterises the font itself.
     void setFont(const struct FontRaster& raster);
 
+    /// The GL context is gone (Android's EGL on pause, a WebGL context loss) or about to be
+    /// destroyed: every texture, buffer, shader and the GUI atlas are forgotten without a GL
+    /// call. Nothing is drawn until onContextRestored().
+    void onContextLost();
+    /// A new context is current: shaders and buffers are built again at once; meshes, textures
+    /// (their pixels made again from the recipes), the GUI atlas and the font as frames need them.
+    bool onContextRestored(std::string& error);
+    /// False between onContextLost() and a successful onContextRestored().
+    bool hasContext() const { return m_scene != nullptr; }
+
     /// Waits until the GPU (or the software rasteriser's threads) has finished the frame.
     void finish();
 

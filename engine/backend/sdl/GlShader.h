@@ -19,6 +19,8 @@ public:
     /// Uniform location by name (-1 when the driver optimised it away).
     int uniform(const char* name) const;
     uint32_t id() const { return m_program; }
+    /// Forgets the program without a GL call (its context is gone).
+    void abandon() { m_program = 0; }
 
 private:
     uint32_t m_program = 0;

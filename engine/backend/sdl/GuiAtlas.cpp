@@ -43,6 +43,10 @@ GuiAtlas::~GuiAtlas() {
         if (p.tex) glDeleteTextures(1, &p.tex);
 }
 
+void GuiAtlas::abandon() {
+    for (Page& p : m_pages) p.tex = 0;
+}
+
 int GuiAtlas::newPage(int size, bool dedicated) {
     Page p;
     p.size = size;

@@ -57,6 +57,8 @@ public:
         return float(p.size) / float(p.rows);
     }
     int pageCount() const { return int(m_pages.size()); }
+    /// Forgets the pages' textures without a GL call (the context is gone).
+    void abandon();
     /// Bytes of pixel data held on the GPU by the pages.
     int64_t bytes() const;
 

@@ -69,6 +69,12 @@ GuiBatch::~GuiBatch() {
     if (m_ibo) glDeleteBuffers(1, &m_ibo);
 }
 
+void GuiBatch::abandon() {
+    m_shader.abandon();
+    m_vao = m_vbo = m_ibo = 0;
+    m_vboCapacity = 0;
+}
+
 bool GuiBatch::init(std::string& error) {
     if (!m_shader.build(kVs, kFs, error)) return false;
     m_uScreen = m_shader.uniform("uScreen");

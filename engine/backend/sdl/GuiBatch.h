@@ -36,6 +36,8 @@ public:
     void quad(const Rect& dst, const glm::vec4& uv, int page, const glm::vec4& color, GuiMode mode, const Rect& clip);
     /// Draws everything added since begin(); returns the number of draw calls made.
     int draw(const GuiAtlas& atlas);
+    /// Forgets every GPU object without a GL call (the context is gone); init() makes them again.
+    void abandon();
     /// Quads added this frame.
     size_t quadCount() const { return m_quads; }
 

@@ -152,6 +152,15 @@ SceneRenderer::~SceneRenderer() {
     if (m_whiteTex) glDeleteTextures(1, &m_whiteTex);
 }
 
+void SceneRenderer::abandon() {
+    m_sky.abandon();
+    m_mesh.abandon();
+    m_meshes.clear();
+    m_textures.clear();
+    m_batches.clear();
+    m_skyVao = m_whiteTex = 0;
+}
+
 bool SceneRenderer::init(std::string& error) {
     if (!m_sky.build(kSkyVs, kSkyFs, error)) return false;
     if (!m_mesh.build(kMeshVs, kMeshFs, error)) return false;

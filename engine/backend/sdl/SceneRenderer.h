@@ -26,6 +26,9 @@ public:
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     bool init(std::string& error);
+    /// Forgets every GPU object without a GL call (the context is gone); a new SceneRenderer
+    /// uploads again what frames need.
+    void abandon();
     /// Draws the scene into the current framebuffer (viewport already set); adds to stats.
     void render(World& world, int width, int height, RenderStats& stats);
 

@@ -84,9 +84,27 @@ bool SdlWindow::open(const WindowConfig& config, std::string& error) {
     m_context = ctx;
     SDL_GL_MakeCurrent(w, ctx);
     if (!gl::load(error)) return false; // the destructor closes the window and context
+    m_vsync = config.vsync;
     if (config.vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
     m_freq = SDL_GetPerformanceFrequency();
     m_pads.init();
+    return true;
+}
+
+bool SdlWindow::recreateContext(std::string& error) {
+    if (!m_window) {
+        error = "no window";
+        return false;
+    }
+    if (m_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+    m_context = SDL_GL_CreateContext(win(m_window));
+    if (!m_context) {
+        error = std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(win(m_window), static_cast<SDL_GLContext>(m_context));
+    if (!gl::load(error)) return false;
+    if (m_vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
     return true;
 }
 

@@ -54,6 +54,10 @@ public:
     glm::ivec2 drawableSize() const;
     /// Presents the frame.
     void swap();
+    /// Drops the GL context and makes a fresh one current: what a lost context (a phone's EGL
+    /// on pause, a browser's WebGL) leaves the app with. Every GPU object is gone afterwards.
+    /// Returns false with a message when no new context can be made.
+    bool recreateContext(std::string& error);
     /// Seconds from a monotonic high-resolution clock.
     double seconds() const;
     /// Sleeps about this long (seconds).
@@ -73,6 +77,7 @@ private:
     void* m_window = nullptr;  // SDL_Window*
     void* m_context = nullptr; // SDL_GLContext
     bool m_background = false;
+    bool m_vsync = true;
     uint64_t m_freq = 1;
 };
 
