@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/GlRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/backend/sdl/Gl.h"
@@ -38,7 +39,51 @@ const char* sizeName(BannerSize s) {
 
 GlRenderer::GlRenderer() = default;
 GlRenderer::~GlRenderer() {
-    if (m_fence) glDeleteSync(static_cast<GLsync>(m_fence));
+    for (void* f : m_fences)
+        if (f) glDeleteSync(static_cast<GLsync>(f));
+    dropSceneTarget();
+}
+
+void GlRenderer::sceneSize(int width, int height, int& sceneWidth, int& sceneHeight) {
+    sceneWidth = width;
+    sceneHeight = height;
+    double pixels = double(width) * double(height);
+    if (pixels <= kMaxScenePixels) return;
+    double k = std::sqrt(kMaxScenePixels / pixels);
+    sceneWidth = std::max(1, int(double(width) * k));
+    sceneHeight = std::max(1, int(double(height) * k));
+}
+
+void GlRenderer::dropSceneTarget() {
+    if (m_sceneFbo) glDeleteFramebuffers(1, &m_sceneFbo);
+    if (m_sceneColor) glDeleteRenderbuffers(1, &m_sceneColor);
+    if (m_sceneDepth) glDeleteRenderbuffers(1, &m_sceneDepth);
+    m_sceneFbo = m_sceneColor = m_sceneDepth = 0;
+    m_sceneW = m_sceneH = 0;
+}
+
+bool GlRenderer::sceneTarget(int width, int height) {
+    if (m_sceneFbo && m_sceneW == width && m_sceneH == height) return true;
+    dropSceneTarget();
+    glGenFramebuffers(1, &m_sceneFbo);
+    glGenRenderbuffers(1, &m_sceneColor);
+    glGenRenderbuffers(1, &m_sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_sceneDepth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        dropSceneTarget();
+        return false;
+    }
+    m_sceneW = width;
+    m_sceneH = height;
+    return true;
 }
 
 bool GlRenderer::init(std::string& error) {
@@ -63,7 +108,9 @@ FontData GlRenderer::fontOf(const World& world) {
 }
 
 void GlRenderer::onContextLost() {
-    m_fence = nullptr; // went with the context
+    for (void*& f : m_fences) f = nullptr; // went with the context
+    m_sceneFbo = m_sceneColor = m_sceneDepth = 0;
+    m_sceneW = m_sceneH = 0;
     if (m_scene) m_scene->abandon();
     if (m_batch) m_batch->abandon();
     if (m_atlas) m_atlas->abandon();
@@ -201,25 +248,44 @@ void GlRenderer::drawDebug(World& world, int, int height) {
 
 void GlRenderer::render(World& world, int width, int height) {
     if (!m_scene) return; // no context
-    // At most one frame in flight: without vsync (offscreen, some desktops) a software
-    // rasteriser would otherwise queue frames, and their memory, without bound.
-    if (m_fence) {
-        glClientWaitSync(static_cast<GLsync>(m_fence), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
-        glDeleteSync(static_cast<GLsync>(m_fence));
-        m_fence = nullptr;
+    // At most kFramesInFlight frames queued: without vsync (offscreen, some desktops) a
+    // software rasteriser would otherwise queue frames, and their memory, without bound.
+    void*& fence = m_fences[m_fenceSlot];
+    if (fence) {
+        glClientWaitSync(static_cast<GLsync>(fence), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        glDeleteSync(static_cast<GLsync>(fence));
+        fence = nullptr;
     }
     RenderStats s;
     s.frameMs = m_frameMs;
     m_stats = s;
     m_screen = Rect{0, 0, float(width), float(height)};
     if (!m_fontTried) loadFont(world);
-    glViewport(0, 0, width, height);
+    int sw = width, sh = height;
+    sceneSize(width, height, sw, sh);
+    bool scaled = (sw != width || sh != height) && sceneTarget(sw, sh);
+    if (scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+    } else {
+        sw = width;
+        sh = height;
+    }
+    glViewport(0, 0, sw, sh);
     Color clear = Camera{}.clearColor;
     if (Camera* cam = findMainCamera(world)) clear = cam->clearColor;
     glClearColor(clear.r, clear.g, clear.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    m_scene->render(world, width, height, m_stats);
+    m_scene->render(world, sw, sh, m_stats);
+    if (scaled) {
+        // Scaled up to the screen; the GUI then goes on top at the screen's resolution.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        m_stats.drawCalls++;
+    }
 
     m_batch->begin(width, height);
     if (auto* gui = world.service<GuiSystem>()) {
@@ -233,7 +299,8 @@ void GlRenderer::render(World& world, int width, int height) {
     m_stats.drawCalls += guiCalls;
     m_stats.triangles += int(m_batch->quadCount() * 2);
     m_prev = m_stats;
-    m_fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    m_fenceSlot = (m_fenceSlot + 1) % kFramesInFlight;
 }
 
 } // namespace engine

@@ -52,6 +52,12 @@ public:
     /// Waits until the GPU (or the software rasteriser's threads) has finished the frame.
     void finish();
 
+    /// Most pixels the 3D scene is drawn at: on a larger screen it is drawn smaller (same shape)
+    /// and scaled up, while the GUI is drawn at the screen's own resolution.
+    static constexpr double kMaxScenePixels = 1280.0 * 720.0 * 1.25;
+    /// Size the 3D scene is drawn at for a screen of width x height.
+    static void sceneSize(int width, int height, int& sceneWidth, int& sceneHeight);
+
     /// Close button of the simulated interstitial, in pixels from the top-left.
     static Rect overlayCloseRect(int width, int height);
 
@@ -63,6 +69,10 @@ private:
     void nineSlice(const Rect& r, int page, const glm::vec4& uv, float srcW, float srcH, float border, float scale,
                    const glm::vec4& color, const Rect& clip);
     void loadFont(World& world);
+    /// Makes the offscreen target the scene is drawn into on large screens; false if the driver
+    /// refuses it (the scene is then drawn at full size).
+    bool sceneTarget(int width, int height);
+    void dropSceneTarget();
 
     std::unique_ptr<SceneRenderer> m_scene;
     std::unique_ptr<GuiAtlas> m_atlas;
@@ -74,7 +84,13 @@ private:
     bool m_debug = false;
     float m_frameMs = 0;
     Rect m_screen;
-    void* m_fence = nullptr; // GLsync of the last frame
+    /// Frames the CPU may run ahead of the rasteriser: the simulation and submission of a frame
+    /// overlap the drawing of the previous one, for one frame more of latency.
+    static constexpr int kFramesInFlight = 2;
+    void* m_fences[kFramesInFlight] = {}; // GLsync of the last frames, a ring
+    int m_fenceSlot = 0;
+    uint32_t m_sceneFbo = 0, m_sceneColor = 0, m_sceneDepth = 0;
+    int m_sceneW = 0, m_sceneH = 0;
 };
 
 } // namespace engine
