@@ -3,6 +3,7 @@
 #if defined(LR_HAVE_SDL)
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -51,6 +52,12 @@ void generateTextures(const engine::World& w) {
     for (auto& j : jobs) j.get();
 }
 
+/// Prints the monotonic clock (the clock other processes read too), in seconds.
+void stamp(const char* what) {
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::fprintf(stderr, "stamp %s %.6f\n", what, t);
+}
+
 /// Frame and render+present times of the frames after LANERUNNER_FRAME_STATS=N.
 struct FrameStats {
     int64_t from = -1;
@@ -63,14 +70,14 @@ struct FrameStats {
     }
     void report(const engine::RenderStats& st) {
         if (frameMs.empty()) return;
-        auto median = [](std::vector<double>& v) {
-            std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-            return v[v.size() / 2];
-        };
+        std::vector<double> f = frameMs, r = renderMs;
+        std::sort(f.begin(), f.end());
+        std::sort(r.begin(), r.end());
+        auto at = [](const std::vector<double>& v, double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size())))]; };
         std::fprintf(stderr,
-                     "frame stats over %zu frames: median frame %.2f ms, render+present %.2f ms; last frame: %d draw calls, "
-                     "%d triangles, %d instances in %d batches, %lld instance bytes uploaded\n",
-                     frameMs.size(), median(frameMs), median(renderMs), st.drawCalls, st.triangles, st.instances,
+                     "frame stats over %zu frames: median frame %.2f ms (p99 %.2f, max %.2f), render+present %.2f ms; last "
+                     "frame: %d draw calls, %d triangles, %d instances in %d batches, %lld instance bytes uploaded\n",
+                     f.size(), at(f, 0.5), at(f, 0.99), f.back(), at(r, 0.5), st.drawCalls, st.triangles, st.instances,
                      st.batches, (long long)st.instanceBytesUploaded);
     }
 };
@@ -98,6 +105,9 @@ struct WindowLoop::State {
     // LANERUNNER_CONTEXT_LOSS=N: the GL context is destroyed and made again before frame N
     // is drawn (the path a phone or a browser takes when it drops the context).
     int64_t contextLossAt = -1;
+    // LANERUNNER_STAMPS: print the monotonic clock at the first present and after the last frame
+    // (start-up and quit times, measured by tools/perf/swap_stamps.py).
+    bool stamps = false, firstStamped = false;
 
     State(AppContext& c, const Options& o) : ctx(c), opts(o) {}
 };
@@ -171,6 +181,7 @@ int WindowLoop::open() {
     s_->shotTaken.assign(opts.screenshots.size(), false);
     // LANERUNNER_FRAME_STATS=N: report median frame figures over the frames after frame N.
     if (const char* statsEnv = std::getenv("LANERUNNER_FRAME_STATS")) s_->stats.from = std::atoll(statsEnv);
+    s_->stamps = std::getenv("LANERUNNER_STAMPS") != nullptr;
     if (const char* lossEnv = std::getenv("LANERUNNER_CONTEXT_LOSS")) s_->contextLossAt = std::atoll(lossEnv);
     s_->last = s_->window.seconds();
     return 0;
@@ -226,11 +237,11 @@ bool WindowLoop::frame() {
         s.contextLossAt = -1;
         contextLost();
         std::string why;
-        if (!s.window.recreateContext(why)) {
-            std::fprintf(stderr, "lanerunner: %s\n", why.c_str());
+        if (!s.window.recreateContext(why) || !contextRestored()) {
+            if (!why.empty()) std::fprintf(stderr, "lanerunner: %s\n", why.c_str());
+            s.failed = true;
             return false;
         }
-        if (!contextRestored()) return false;
     }
 
     double renderStart = s.window.seconds();
@@ -246,6 +257,10 @@ bool WindowLoop::frame() {
             }
         }
     s.window.swap();
+    if (s.stamps && !s.firstStamped) {
+        s.firstStamped = true;
+        stamp("first-present");
+    }
     ++s.presented;
     s.presentedNow = true;
     double end = s.window.seconds();
@@ -302,8 +317,18 @@ int runWindowed(AppContext& ctx, const Options& opts) {
     WindowLoop loop(ctx, opts);
     if (int code = loop.open()) return code;
     while (loop.frame()) loop.pace();
+    if (std::getenv("LANERUNNER_STAMPS")) stamp("last-frame");
     loop.reportStats();
-    return loop.finish();
+    int code = loop.finish();
+#if !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    // Everything asked for is written (the trace closed, settings are written as they change):
+    // tearing down the world, the GL context and SDL frees nothing the OS does not, and takes
+    // tens of milliseconds. A phone or a browser ends the app its own way.
+    std::fflush(nullptr);
+    std::_Exit(code);
+#else
+    return code;
+#endif
 }
 
 } // namespace app

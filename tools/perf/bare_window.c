@@ -3,11 +3,21 @@
  *
  *   cc -O2 tools/perf/bare_window.c $(pkg-config --cflags --libs sdl2 glesv2) -o bare_window
  *   SDL_VIDEODRIVER=offscreen ./bare_window [FRAMES]
+ *
+ * With LANERUNNER_STAMPS set it prints the monotonic clock at its first present and after its
+ * last frame, as the game does (tools/perf/swap_stamps.py compares the two).
  */
 #include <SDL.h>
 #include <GLES3/gl3.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
+
+static void stamp(const char* what) {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    fprintf(stderr, "stamp %s %.6f\n", what, (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9);
+}
 
 int main(int argc, char** argv) {
     long frames = argc > 1 ? atol(argv[1]) : 1;
@@ -39,8 +49,10 @@ int main(int argc, char** argv) {
         glClearColor(0.3f, 0.5f, 0.9f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         SDL_GL_SwapWindow(w);
+        if (i == 0 && getenv("LANERUNNER_STAMPS")) stamp("first-present");
         glFinish();
     }
+    if (getenv("LANERUNNER_STAMPS")) stamp("last-frame");
     SDL_GL_DeleteContext(ctx);
     SDL_DestroyWindow(w);
     SDL_Quit();
