@@ -1,6 +1,7 @@
-// Rendering cost of a steady run frame at 1280 x 720 on SDL's offscreen driver, against a
-// baseline measured in the same process: one full-screen textured, lit layer (a quad filling the
-// view). Each figure is the median over the measured frames of render + glFinish. Also reports
+// Rendering cost of a steady run frame at 1280 x 720 on SDL's offscreen driver, against
+// references measured in the same process, interleaved frame by frame: one full-screen textured,
+// lit layer (a quad filling the view), and a street corridor of 240 lit, textured boxes drawn in
+// one instanced draw and in sixteen. Each figure is the median over the measured frames of render + glFinish. Also reports
 // the run frame's draw calls, triangles, instance bytes uploaded per frame (what moved) and the
 // renderer's own heap allocations per frame (operator new; the GL driver's mallocs are apart).
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #if defined(LR_HAVE_SDL)
@@ -83,6 +85,60 @@ struct Baseline {
     }
 };
 
+/// The reference the run frame is held to: 240 textured, lit boxes standing as the two sides of
+/// a street corridor seen from the runner's eye, drawn by the same renderer and shading model,
+/// with one material (one instanced draw) or sixteen (sixteen draws).
+struct Corridor {
+    engine::World world;
+    explicit Corridor(int materials) {
+        using namespace engine;
+        texgen::Params p;
+        p.kind = "road";
+        p.width = p.height = 256;
+        for (const auto& s : texgen::findKind("road")->params) {
+            if (s.type == texgen::ParamType::Color) p.colors[s.name] = s.color;
+            else p.numbers[s.name] = s.number;
+        }
+        auto tex = std::make_shared<TextureData>();
+        tex->width = tex->height = 256;
+        tex->generate = [p](uint8_t* rgba) { texgen::generate(p, rgba); };
+        TextureRef t;
+        t.id = world.assets().add(AssetKind::Texture, "wall", tex);
+        std::vector<MaterialRef> mats;
+        for (int i = 0; i < materials; ++i) {
+            auto mat = std::make_shared<MaterialData>();
+            mat->mainTexture = t;
+            mat->color = Color{0.7f + 0.02f * float(i), 0.8f, 0.9f - 0.02f * float(i), 1};
+            MaterialRef m;
+            m.id = world.assets().add(AssetKind::Material, "wall" + std::to_string(i), mat);
+            mats.push_back(m);
+        }
+        MeshRef box;
+        box.id = world.assets().add(AssetKind::Mesh, "box",
+                                    std::make_shared<MeshData>(meshgen::box({1, 1, 1}, {0, 0.5f, 0}, glm::vec4(1), glm::vec4(1))));
+        Entity* cam = world.createEntity("Camera");
+        cam->setTag("MainCamera");
+        cam->addComponent<Camera>();
+        cam->transform().setLocalPosition({0, 2.5f, -4});
+        cam->transform().setLocalEulerAngles({12, 0, 0});
+        Entity* sun = world.createEntity("Sun");
+        sun->transform().setLocalEulerAngles({30, 20, 0});
+        sun->addComponent<Light>();
+        // Two rows of 120 buildings, 4 m deep and 6 to 14 m tall, on either side of a 10 m street.
+        for (int i = 0; i < 240; ++i) {
+            Entity* e = world.createEntity("Box");
+            float side = i % 2 ? 1.0f : -1.0f;
+            int k = i / 2;
+            e->transform().setLocalPosition({side * 7.0f, 0, float(k) * 1.0f});
+            e->transform().setLocalScale({4, 6.0f + float((k * 7) % 9), 1.0f});
+            auto* mr = e->addComponent<MeshRenderer>();
+            mr->mesh = box;
+            mr->material = mats[size_t(i % materials)];
+        }
+        world.step(1.0 / 60);
+    }
+};
+
 void BM_RenderRunFrameVsLayer(benchmark::State& state) {
     engine::SdlWindow window;
     engine::WindowConfig config;
@@ -101,9 +157,10 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
     }
     scene.warmUp(900);
     Baseline base;
-    // One renderer each: their GPU caches are keyed by asset ids, which the two worlds share.
-    engine::GlRenderer runRenderer, layerRenderer;
-    if (!runRenderer.init(error) || !layerRenderer.init(error)) {
+    Corridor one(1), sixteen(16);
+    // One renderer each: their GPU caches are keyed by asset ids, which the worlds share.
+    engine::GlRenderer runRenderer, layerRenderer, oneRenderer, sixteenRenderer;
+    if (!runRenderer.init(error) || !layerRenderer.init(error) || !oneRenderer.init(error) || !sixteenRenderer.init(error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -111,10 +168,18 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
         scene.frame();
         runRenderer.render(*scene.context().world, kWidth, kHeight);
         layerRenderer.render(base.world, kWidth, kHeight);
+        oneRenderer.render(one.world, kWidth, kHeight);
+        sixteenRenderer.render(sixteen.world, kWidth, kHeight);
         runRenderer.finish();
     }
-    std::vector<double> run, layer, runCpu, layerCpu;
-    for (auto* v : {&run, &layer, &runCpu, &layerCpu}) v->reserve(1 << 16);
+    std::vector<double> run, layer, runCpu, layerCpu, ref1, ref16;
+    for (auto* v : {&run, &layer, &runCpu, &layerCpu, &ref1, &ref16}) v->reserve(1 << 16);
+    auto timed = [](engine::GlRenderer& r, engine::World& w) {
+        Clock::time_point t0 = Clock::now();
+        r.render(w, kWidth, kHeight);
+        r.finish();
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
     int64_t uploaded = 0, frames = 0;
     size_t renderAllocs = 0;
     for (auto _ : state) {
@@ -136,6 +201,8 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
         layerCpu.push_back(c2 - c1);
         run.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         layer.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        ref1.push_back(timed(oneRenderer, one.world));
+        ref16.push_back(timed(sixteenRenderer, sixteen.world));
         uploaded += runRenderer.stats().instanceBytesUploaded;
         ++frames;
         window.swap();
@@ -145,6 +212,12 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
     state.counters["run_ms"] = r;
     state.counters["layer_ms"] = l;
     state.counters["ratio"] = l > 0 ? r / l : 0;
+    // Against the 240-box corridor: one draw, and sixteen draws as the run frame has about.
+    double c1 = median(ref1), c16 = median(ref16);
+    state.counters["corridor1_ms"] = c1;
+    state.counters["corridor16_ms"] = c16;
+    state.counters["vs_corridor1"] = c1 > 0 ? r / c1 : 0;
+    state.counters["vs_corridor16"] = c16 > 0 ? r / c16 : 0;
     // CPU time (all threads) drifts far less than wall time on a shared machine.
     double rc = median(runCpu), lc = median(layerCpu);
     state.counters["run_cpu_ms"] = rc;
