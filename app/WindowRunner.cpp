@@ -324,6 +324,7 @@ int runWindowed(AppContext& ctx, const Options& opts) {
     // Everything asked for is written (the trace closed, settings are written as they change):
     // tearing down the world, the GL context and SDL frees nothing the OS does not, and takes
     // tens of milliseconds. A phone or a browser ends the app its own way.
+    ctx.trace.close(); // already closed unless the run failed first
     std::fflush(nullptr);
     std::_Exit(code);
 #else
