@@ -151,16 +151,31 @@ const FrameDescription& FrameBuilder::build(const World& world, int width, int h
     planes[5] = r3 - r2;
     for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
 
-    for (Component* c : world.componentsOf(componentTypeOf<MeshRenderer>())) {
+    const std::vector<Component*>& renderers = world.componentsOf(componentTypeOf<MeshRenderer>());
+    if (m_placements.size() < renderers.size()) m_placements.resize(renderers.size());
+    for (size_t index = 0; index < renderers.size(); ++index) {
+        Component* c = renderers[index];
         if (!c || c->isDestroyed() || !c->isRunning()) continue;
         auto* mr = static_cast<MeshRenderer*>(c);
         if (!mr->mesh || !mr->material) continue;
         const MeshData* mesh = drawableMesh(world, mr->mesh.id);
         if (!mesh) continue;
-        glm::mat4 m = mr->transform().localToWorld();
-        glm::vec3 centre = glm::vec3(m * glm::vec4(mesh->boundsCenter, 1.0f));
-        float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-        float radius = mesh->boundsRadius * scale;
+        Placement& pl = m_placements[index];
+        uint64_t version = mr->transform().chainVersion();
+        if (pl.renderer != mr || pl.mesh != mesh || pl.version != version) {
+            glm::mat4 m = mr->transform().localToWorld();
+            pl.renderer = mr;
+            pl.mesh = mesh;
+            pl.version = version;
+            pl.row0 = glm::vec4(m[0][0], m[1][0], m[2][0], m[3][0]);
+            pl.row1 = glm::vec4(m[0][1], m[1][1], m[2][1], m[3][1]);
+            pl.row2 = glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]);
+            pl.centre = glm::vec3(m * glm::vec4(mesh->boundsCenter, 1.0f));
+            float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+            pl.radius = mesh->boundsRadius * scale;
+        }
+        const glm::vec3 centre = pl.centre;
+        const float radius = pl.radius;
         bool visible = true;
         for (const glm::vec4& p : planes)
             if (glm::dot(glm::vec3(p), centre) + p.w < -radius) {
@@ -175,9 +190,9 @@ const FrameDescription& FrameBuilder::build(const World& world, int width, int h
         bool transparent = mat && mat->transparent;
         FrameBatch& b = batch(mr->mesh.id, mr->material.id, transparent);
         FrameInstance inst;
-        inst.row0 = glm::vec4(m[0][0], m[1][0], m[2][0], m[3][0]);
-        inst.row1 = glm::vec4(m[0][1], m[1][1], m[2][1], m[3][1]);
-        inst.row2 = glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]);
+        inst.row0 = pl.row0;
+        inst.row1 = pl.row1;
+        inst.row2 = pl.row2;
         inst.tint = toVec(mr->color);
         b.instances.push_back(inst);
         b.ground = isGround(mr->mesh.id, *mesh);

@@ -77,6 +77,18 @@ private:
         bool ground = false;
     };
     std::unordered_map<uint32_t, GroundFlag> m_ground; // by mesh asset id
+    /// World placement of each renderer as of its transform chain's stamp, by its position in
+    /// the world's renderer list (checked against the renderer): unmoved renderers cost no
+    /// matrix chain.
+    struct Placement {
+        const void* renderer = nullptr;
+        const MeshData* mesh = nullptr;
+        uint64_t version = 0;
+        glm::vec4 row0{0.0f}, row1{0.0f}, row2{0.0f};
+        glm::vec3 centre{0.0f};
+        float radius = 0;
+    };
+    std::vector<Placement> m_placements;
 };
 
 } // namespace engine

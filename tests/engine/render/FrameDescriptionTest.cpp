@@ -137,3 +137,24 @@ TEST(FrameDescription, WithoutACameraOnlyTheSkyIsDescribed) {
     EXPECT_TRUE(f.order.empty());
     EXPECT_EQ(f.skyTop, Camera{}.skyTop);
 }
+
+TEST(FrameDescription, PlacementsFollowMovesOfTheRendererAndOfItsParents) {
+    SmallScene s;
+    Entity* street = s.world.createEntity("street");
+    street->transform().setLocalPosition({0, 0, 20});
+    MeshRenderer* child = s.add("child", s.cube, s.opaque, {1, 0, 0});
+    child->entity().setParent(street, false);
+    s.add("still", s.cube, s.glass, {0, 0, 10});
+    auto rowsOf = [&](const FrameDescription& f, uint32_t material) {
+        for (const FrameBatch& b : f.batches)
+            if (b.material == material && !b.instances.empty()) return glm::vec3(b.instances[0].row0.w, b.instances[0].row1.w, b.instances[0].row2.w);
+        return glm::vec3(-1);
+    };
+    EXPECT_EQ(rowsOf(s.build(), s.opaque.id), glm::vec3(1, 0, 20));
+    street->transform().setLocalPosition({0, 0, 30}); // only the parent moves
+    EXPECT_EQ(rowsOf(s.build(), s.opaque.id), glm::vec3(1, 0, 30));
+    child->transform().setLocalPosition({-1, 2, 0});
+    const FrameDescription& f = s.build();
+    EXPECT_EQ(rowsOf(f, s.opaque.id), glm::vec3(-1, 2, 30));
+    EXPECT_EQ(rowsOf(f, s.glass.id), glm::vec3(0, 0, 10)) << "an unmoved renderer keeps its placement";
+}
