@@ -33,7 +33,10 @@ bool overlayHolds(engine::SimulatedAds* ads, const engine::Input& input, int wid
     engine::Rect close = engine::GlRenderer::overlayCloseRect(width, height);
     glm::vec2 p = input.pointerPosition();
     float yTop = float(height) - p.y;
-    if ((input.pointerDown() && engine::contains(close, p.x, yTop)) || input.getKeyDown(engine::Key::Escape))
+    using engine::PadButton;
+    const bool padClose = input.getPadButtonDown(PadButton::South) || input.getPadButtonDown(PadButton::East) ||
+                          input.getPadButtonDown(PadButton::Start);
+    if ((input.pointerDown() && engine::contains(close, p.x, yTop)) || input.getKeyDown(engine::Key::Escape) || padClose)
         ads->closeOverlay();
     return true;
 }

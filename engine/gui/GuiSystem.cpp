@@ -3,6 +3,7 @@
 #include "engine/gui/GuiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 #include "engine/core/Entity.h"
@@ -221,7 +222,115 @@ UIButton* GuiSystem::buttonAt(glm::vec2 point) {
     return nullptr;
 }
 
+// A button a tap on its centre would click: running, interactable, not covered by a panel.
+bool GuiSystem::focusable(UIButton& b) {
+    if (b.isDestroyed() || !b.isRunning() || !b.interactable) return false;
+    UIRect* r = runningComponent<UIRect>(b.entity());
+    if (!r || r->screenRect().width <= 0 || r->screenRect().height <= 0) return false;
+    // The centre, or another point well inside it: a pointer hand drawn over a button's centre
+    // does not hide the button.
+    const Rect& sr = r->screenRect();
+    constexpr float kAt[][2] = {{0.5f, 0.5f}, {0.25f, 0.75f}, {0.75f, 0.75f}, {0.25f, 0.25f}, {0.75f, 0.25f}};
+    for (const auto& at : kAt)
+        if (buttonAt({sr.x + sr.width * at[0], sr.y + sr.height * at[1]}) == &b) return true;
+    return false;
+}
+
+UIButton* GuiSystem::focusedButton() {
+    UIButton* f = m_focused.get();
+    return f && focusable(*f) ? f : nullptr;
+}
+
+// The top-left button that can be clicked now, or null.
+UIButton* GuiSystem::firstFocusable() {
+    UIButton* best = nullptr;
+    float bestScore = 0;
+    for (const Widget& wd : m_hitOrder) {
+        if (!wd.entity) continue;
+        UIButton* b = runningComponent<UIButton>(*wd.entity);
+        if (!b || !focusable(*b)) continue;
+        const Rect& r = runningComponent<UIRect>(b->entity())->screenRect();
+        float score = (r.x + r.width * 0.5f) - (r.y + r.height * 0.5f) * 4.0f; // rows first, then left
+        if (!best || score < bestScore) {
+            best = b;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+void GuiSystem::navigateFocus() {
+    const Input* in = m_world.service<Input>();
+    if (!in || !m_padNavigation) return;
+    UIButton* current = focusedButton();
+    // Once the pad is in use, a focus whose button went away (a panel closed) moves to the
+    // top-left button of what is shown now.
+    if (!current && m_padInUse) {
+        current = firstFocusable();
+        m_focused = current;
+    }
+    glm::vec2 dir{0.0f};
+    if (in->getPadButtonDown(PadButton::DpadLeft) || in->getStickDown(StickDirection::Left)) dir = {-1, 0};
+    else if (in->getPadButtonDown(PadButton::DpadRight) || in->getStickDown(StickDirection::Right)) dir = {1, 0};
+    else if (in->getPadButtonDown(PadButton::DpadUp) || in->getStickDown(StickDirection::Up)) dir = {0, 1};
+    else if (in->getPadButtonDown(PadButton::DpadDown) || in->getStickDown(StickDirection::Down)) dir = {0, -1};
+    const bool press = in->getPadButtonDown(PadButton::South);
+    if (dir == glm::vec2(0.0f) && !press) return;
+    m_padInUse = true;
+    if (!current) { // the first press only shows the focus
+        m_focused = firstFocusable();
+        return;
+    }
+    if (press) {
+        current->click();
+        return;
+    }
+    // The nearest button in that direction, straight lines preferred over diagonals.
+    auto centre = [](UIButton& b) {
+        const Rect& r = runningComponent<UIRect>(b.entity())->screenRect();
+        return glm::vec2(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+    };
+    const glm::vec2 from = centre(*current);
+    UIButton* best = nullptr;
+    float bestScore = 0;
+    for (const Widget& wd : m_hitOrder) {
+        if (!wd.entity) continue;
+        UIButton* b = runningComponent<UIButton>(*wd.entity);
+        if (!b || b == current || !focusable(*b)) continue;
+        glm::vec2 d = centre(*b) - from;
+        float along = d.x * dir.x + d.y * dir.y;
+        if (along <= 1.0f) continue;
+        float score = along + std::abs(d.x * dir.y - d.y * dir.x) * 2.0f;
+        if (!best || score < bestScore) {
+            best = b;
+            bestScore = score;
+        }
+    }
+    if (best) m_focused = best;
+}
+
+void GuiSystem::drawFocus(float w, float h) {
+    if (!m_padNavigation) return;
+    UIButton* f = focusedButton();
+    if (!f) return;
+    Rect r = toTopLeft(runningComponent<UIRect>(f->entity())->screenRect(), h);
+    const float t = std::max(3.0f, h * 0.006f);
+    DrawCommand cmd;
+    cmd.kind = DrawKind::Texture;
+    cmd.clip = Rect{0, 0, w, h};
+    cmd.color = Color{1.0f, 0.85f, 0.1f, 1.0f};
+    const Rect sides[] = {{r.x - t, r.y - t, r.width + 2 * t, t},
+                          {r.x - t, r.y + r.height, r.width + 2 * t, t},
+                          {r.x - t, r.y, t, r.height},
+                          {r.x + r.width, r.y, t, r.height}};
+    for (const Rect& side : sides) {
+        cmd.rect = side;
+        m_elements.add(cmd);
+    }
+}
+
 void GuiSystem::dispatchClicks() {
+    navigateFocus();
     PointerState ptr = m_pointerSource ? m_pointerSource(m_world) : PointerState{};
     if (ptr.down) {
         if (UIButton* old = m_pressedButton.get()) old->m_pressed = false;
@@ -369,6 +478,7 @@ void GuiSystem::drawElements() {
             m_elements.add(cmd, t->text);
         }
     }
+    drawFocus(w, h);
 }
 
 } // namespace engine

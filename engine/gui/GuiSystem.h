@@ -62,12 +62,24 @@ public:
     /// it must not act on the same release.
     bool uiTakesTapAt(glm::vec2 pointBottomLeft) { return topmostTapTaker(pointBottomLeft) != nullptr; }
 
+    /// Gamepad focus: the d-pad (or the left stick) moves it between the retained buttons that a
+    /// tap could click, south clicks the focused one, and a ring is drawn around it. The game turns
+    /// it off while the d-pad steers (a running level); it is on by default.
+    void setPadNavigation(bool on) { m_padNavigation = on; }
+    bool padNavigation() const { return m_padNavigation; }
+    /// The button with the gamepad focus, or null (no pad used yet, or it went away).
+    UIButton* focusedButton();
+
     /// Pointer source; defaults to the Input service when there is one.
     void setPointerSource(PointerState (*source)(World&)) { m_pointerSource = source; }
 
 private:
     void layoutCanvases();
     void dispatchClicks();
+    void navigateFocus();
+    UIButton* firstFocusable();
+    bool focusable(UIButton& b);
+    void drawFocus(float screenWidth, float screenHeight);
     void drawElements();
     Entity* topmostTapTaker(glm::vec2 point);
     Screen currentScreen() const;
@@ -78,6 +90,9 @@ private:
     Screen m_defaultScreen;
     PointerState (*m_pointerSource)(World&) = nullptr;
     Ref<UIButton> m_pressedButton;
+    Ref<UIButton> m_focused;
+    bool m_padNavigation = true;
+    bool m_padInUse = false; // a pad has moved or pressed the focus
     Ref<UISlider> m_dragSlider;
     // Scratch lists kept between frames so steady frames do not allocate.
     struct Item {

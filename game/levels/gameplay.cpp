@@ -6,6 +6,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Entity.h"
 #include "engine/core/World.h"
+#include "engine/gui/GuiSystem.h"
 #include "engine/gui/ScreenText.h"
 #include "engine/gui/UIText.h"
 #include "engine/input/Input.h"
@@ -79,6 +80,8 @@ void gameplay::pauseKeys() {
 
 void gameplay::update() {
     pauseKeys();
+    // The d-pad steers while the level runs and moves the buttons' focus while it is frozen.
+    if (auto* gui = world().service<engine::GuiSystem>()) gui->setPadNavigation(world().time().timeScale == 0);
     const int32_t lives = Item::lifecount;
     // A contact during the fail wait takes the counter below 0; the hearts never read below 0.
     const int32_t shown = std::max<int32_t>(0, lives);
@@ -108,6 +111,10 @@ void gameplay::Method() {
     const int32_t level = mainmanu::levelno;
     if (level < 1 || level > kLevelCount) return;
     if (auto& content = levelContent[size_t(level - 1)]) content->setActive(true);
+}
+
+void gameplay::onDestroy() {
+    if (auto* gui = world().service<engine::GuiSystem>()) gui->setPadNavigation(true);
 }
 
 void gameplay::pause() {

@@ -31,6 +31,7 @@ public:
 
     void start() override;
     void update() override;
+    void onDestroy() override;
     void visit(engine::FieldVisitor& v) override;
     static void declareOperations(engine::OperationList& l);
 

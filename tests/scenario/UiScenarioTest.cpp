@@ -50,3 +50,38 @@ TEST(UiScenario, FullScreenPanelShieldsTheButtonUnderIt) {
         EXPECT_EQ(f["volume"], 1);
     }
 }
+
+// The whole way into a level and out of its pause panel with a gamepad only: the d-pad moves the
+// focus between the buttons a tap could click, south presses the focused one; while the level
+// runs the d-pad steers and nothing is focused or clicked.
+TEST(UiScenario, GamepadAloneReachesALevelAndItsPausePanel) {
+    std::string trace = tempPath("pad.jsonl"), input = tempPath("pad.txt");
+    std::ofstream(input) << "100 pad button south down\n101 pad button south up\n" // shows the focus: PLAY
+                            "110 pad button south down\n111 pad button south up\n" // PLAY
+                            "130 pad button dpright down\n131 pad button dpright up\n" // back -> level 1
+                            "140 pad button south down\n141 pad button south up\n"
+                            "560 pad button dpleft down\n561 pad button dpleft up\n" // steers, clicks nothing
+                            "600 pad button start down\n601 pad button start up\n"   // pause
+                            "610 pad button south down\n611 pad button south up\n"   // presses the focused button
+                            "640 pad button dpdown down\n641 pad button dpdown up\n";
+    auto r = runExe("--headless --frames 660 --trace " + trace + " --input " + input + " --settings " +
+                    tempPath("pad_s.txt"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::pair<int, std::string>> clicks;
+    int runAt = 0;
+    for (const auto& l : readLines(trace)) {
+        auto f = nlohmann::json::parse(l);
+        for (const auto& e : f["events"]) {
+            std::string s = e;
+            if (s.rfind("click ", 0) == 0) clicks.emplace_back(f["frame"].get<int>(), s);
+            if (s == "scene gameplay") runAt = f["frame"];
+        }
+    }
+    ASSERT_GE(clicks.size(), 3u);
+    EXPECT_EQ(clicks[0], std::make_pair(110, std::string("click PlayButton")));
+    EXPECT_EQ(clicks[1], std::make_pair(140, std::string("click level1")));
+    ASSERT_GT(runAt, 0);
+    EXPECT_LT(runAt, 560);
+    ASSERT_EQ(clicks.size(), 3u) << "the d-pad in a running level clicks nothing";
+    EXPECT_EQ(clicks[2].first, 610) << "the pause panel's first button has the focus at once";
+}
