@@ -3,6 +3,7 @@
 // takes taps) hides what is under it, so only its own buttons count while it is shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,9 @@ protected:
             EXPECT_TRUE(b.rect.x >= 0 && b.rect.y >= 0 && b.rect.x + b.rect.width <= w && b.rect.y + b.rect.height <= h)
                 << b.name << " at " << b.rect.x << "," << b.rect.y << " size " << b.rect.width << "x" << b.rect.height;
             EXPECT_GT(b.rect.width, 0) << b.name;
+            // A finger needs 48 dp; the reference screens (2048 wide) are drawn at two pixels a dp.
+            if (w == 2048 && (h == 1536 || h == 1024))
+                EXPECT_GE(std::min(b.rect.width, b.rect.height), 96.0f) << b.name << " is smaller than 48 dp";
         }
         for (size_t i = 0; i < buttons.size(); ++i)
             for (size_t j = i + 1; j < buttons.size(); ++j)
@@ -102,7 +106,8 @@ protected:
     engine::ContentLoader loader{LR_SOURCE_DIR "/content"};
 };
 
-const engine::Screen kScreens[] = {{1080, 2400}, {800, 600}, {2400, 1080}, {3200, 1440}, {1280, 720}};
+const engine::Screen kScreens[] = {{1080, 2400}, {800, 600}, {2400, 1080}, {3200, 1440},
+                                   {1280, 720},  {2048, 1536}, {2048, 1024}};
 
 std::string sizeName(const engine::Screen& s) { return std::to_string(s.width) + " x " + std::to_string(s.height); }
 
