@@ -1,5 +1,9 @@
-// One frame of a world with 500 entities and 50 running routines, and heap allocations per frame.
+// One frame of a world with 500 entities and 50 running routines, and heap allocations per frame;
+// loading and shutting down a scene of many plain entities.
 #include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
 
 #include "AllocCounter.h"
 #include "engine/core/World.h"
@@ -60,6 +64,36 @@ void BM_CoreFrame(benchmark::State& state) {
     state.counters["routines"] = double(w.routineCount());
 }
 BENCHMARK(BM_CoreFrame)->Unit(benchmark::kMicrosecond);
+
+// Stages N plain root entities, as the content loader does for a scene file.
+class PlainScene final : public engine::SceneSource {
+public:
+    explicit PlainScene(int count) : m_count(count) {}
+    const std::vector<std::string>& buildList() const override { return m_list; }
+    std::vector<engine::Entity*> stageScene(engine::World& world, const std::string&) override {
+        std::vector<engine::Entity*> roots;
+        roots.reserve(size_t(m_count));
+        for (int i = 0; i < m_count; ++i) roots.push_back(world.createStaged("e"));
+        return roots;
+    }
+
+private:
+    int m_count;
+    std::vector<std::string> m_list{"plain"};
+};
+
+// Loading a scene of N entities and shutting it down: both must grow linearly with N.
+void BM_SceneLoadAndShutdown(benchmark::State& state) {
+    PlainScene source(int(state.range(0)));
+    for (auto _ : state) {
+        engine::World w;
+        w.setSceneSource(&source);
+        w.loadSceneNow("plain");
+        w.shutdown();
+    }
+    state.counters["entities"] = double(state.range(0));
+}
+BENCHMARK(BM_SceneLoadAndShutdown)->Arg(40000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,4 +1,5 @@
-// Invariant checks: trap in debug builds through a replaceable handler so tests can catch them.
+// Invariant checks: trap in Debug and sanitizer builds (LR_ENGINE_ASSERTS) through a replaceable
+// handler so tests can catch them; compiled out elsewhere.
 #pragma once
 
 namespace engine {
@@ -12,7 +13,7 @@ void assertFailed(const char* cond, const char* why, const char* file, int line)
 
 } // namespace engine
 
-#ifndef NDEBUG
+#if !defined(NDEBUG) || defined(LR_ENGINE_ASSERTS)
 #define ENGINE_ASSERT(cond, why)                                                                                      \
     do {                                                                                                               \
         if (!(cond)) ::engine::assertFailed(#cond, why, __FILE__, __LINE__);                                           \

@@ -81,6 +81,7 @@ private:
     bool m_isTemplate = false;
     bool m_inScene = false;
     bool m_destroying = false;
+    bool m_dead = false; // destroyed: waits for the world's compaction to be freed
     bool m_dontDestroyOnLoad = false;
     uint64_t m_creationOrder = 0;
     Entity* m_parent = nullptr;

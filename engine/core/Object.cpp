@@ -1,6 +1,8 @@
 // Object table: index plus generation slots, slot 0 reserved as null.
 #include "engine/core/Object.h"
 
+#include "engine/core/Assert.h"
+
 namespace engine {
 
 ObjectTable& ObjectTable::get() {
@@ -17,6 +19,7 @@ void ObjectTable::add(Object* obj, uint32_t& index, uint32_t& generation) {
         m_slots.push_back(Slot{});
     }
     Slot& s = m_slots[index];
+    ENGINE_ASSERT(!s.object, "a free object slot is still taken");
     s.object = obj;
     generation = ++s.generation;
     ++m_live;
@@ -32,6 +35,14 @@ void ObjectTable::remove(uint32_t index) {
 
 Object::Object() { ObjectTable::get().add(this, m_index, m_generation); }
 Object::Object(const Object&) : Object() {}
-Object::~Object() { ObjectTable::get().remove(m_index); }
+Object::~Object() { leaveObjectTable(); }
+
+void Object::leaveObjectTable() {
+    if (m_index == 0) return;
+    ObjectTable& table = ObjectTable::get();
+    ENGINE_ASSERT(table.find(m_index, m_generation) == this, "an object's table slot holds another object");
+    table.remove(m_index);
+    m_index = 0;
+}
 
 } // namespace engine

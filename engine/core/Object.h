@@ -18,6 +18,11 @@ public:
     uint32_t objectIndex() const { return m_index; }
     uint32_t objectGeneration() const { return m_generation; }
 
+protected:
+    /// Handles to this object read empty from now on, though it still exists (a destroyed
+    /// entity kept until the world frees it).
+    void leaveObjectTable();
+
 private:
     uint32_t m_index = 0;
     uint32_t m_generation = 0;

@@ -1,10 +1,12 @@
-// The world's frame: starts, hooks, routines, systems, destruction and scene loads, in that order.
+// The world: entities and components, their hooks, destruction and the frame (starts, hooks,
+// routines, systems, destructions and a scene load, in that order). Routines, cloning and scenes
+// have files of their own.
 #include "engine/core/World.h"
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -40,7 +42,7 @@ const char* hookName(uint32_t bit) {
     }
 }
 
-template <class T> void eraseNulls(std::vector<T*>& v) { v.erase(std::remove(v.begin(), v.end(), nullptr), v.end()); }
+template <class T, class Pred> void eraseIf(std::vector<T*>& v, Pred gone) { v.erase(std::remove_if(v.begin(), v.end(), gone), v.end()); }
 } // namespace
 
 World::World() {
@@ -65,8 +67,9 @@ World::~World() {
     }
     std::vector<Entity*> roots;
     for (Entity* e : m_entities)
-        if (e && !e->m_parent) roots.push_back(e);
+        if (e && !e->m_dead && !e->m_parent) roots.push_back(e);
     for (Entity* e : roots) delete e;
+    for (Entity* e : m_dead) delete e;
     for (Entity* e : m_templates) delete e;
     for (Entity* e : m_staged) delete e;
     if (g_current == this) g_current = nullptr;
@@ -107,12 +110,21 @@ Entity* World::createStaged(std::string name, Entity* parent) {
     return e;
 }
 
-void World::discardStaged(const std::vector<Entity*>& roots) {
-    for (Entity* r : roots) {
-        auto it = std::find(m_staged.begin(), m_staged.end(), r);
-        if (it != m_staged.end()) m_staged.erase(it);
-        delete r;
+void World::unstage(const std::vector<Entity*>& roots) {
+    if (roots.size() == 1) {
+        // A clone made live: it was just staged, at the back.
+        auto it = std::find(m_staged.rbegin(), m_staged.rend(), roots[0]);
+        if (it != m_staged.rend()) m_staged.erase(std::next(it).base());
+        return;
     }
+    // A whole scene: one pass, not one search per root.
+    std::unordered_set<const Entity*> leaving(roots.begin(), roots.end());
+    eraseIf(m_staged, [&](const Entity* e) { return leaving.count(e) != 0; });
+}
+
+void World::discardStaged(const std::vector<Entity*>& roots) {
+    unstage(roots);
+    for (Entity* r : roots) delete r;
 }
 
 namespace {
@@ -123,12 +135,9 @@ void collectPreOrder(Entity* e, std::vector<Entity*>& out) {
 } // namespace
 
 void World::adoptStaged(const std::vector<Entity*>& roots) {
+    unstage(roots);
     std::vector<Entity*> all;
-    for (Entity* r : roots) {
-        auto it = std::find(m_staged.begin(), m_staged.end(), r);
-        if (it != m_staged.end()) m_staged.erase(it);
-        collectPreOrder(r, all);
-    }
+    for (Entity* r : roots) collectPreOrder(r, all);
     // Register in creation order, then run the hooks: every reference is in place first.
     std::sort(all.begin(), all.end(), [](Entity* a, Entity* b) { return a->m_creationOrder < b->m_creationOrder; });
     std::vector<Component*> comps;
@@ -193,14 +202,21 @@ void World::callHook(Component* c, uint32_t bit, Entity* other) {
         case kHookDestroy: c->onDestroy(); break;
         default: break;
         }
-    } catch (const std::exception& ex) {
-        logDiagf("%s.%s on %s: %s", c->m_type->name.c_str(), hookName(bit), c->m_entity->name().c_str(), ex.what());
-        c->m_enabled = false;
     } catch (...) {
-        logDiagf("%s.%s on %s: unknown exception", c->m_type->name.c_str(), hookName(bit),
-                 c->m_entity->name().c_str());
-        c->m_enabled = false;
+        componentFailed(c, hookName(bit), std::current_exception());
     }
+}
+
+void World::componentFailed(Component* c, const char* where, std::exception_ptr failure) {
+    // One line, then the component is disabled: a fault repeating every frame would flood the log.
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& ex) {
+        logDiagf("%s.%s on %s: %s", c->m_type->name.c_str(), where, c->m_entity->name().c_str(), ex.what());
+    } catch (...) {
+        logDiagf("%s.%s on %s: unknown exception", c->m_type->name.c_str(), where, c->m_entity->name().c_str());
+    }
+    c->m_enabled = false;
 }
 
 void World::runCreateEnable(Component* c) {
@@ -254,114 +270,25 @@ size_t World::liveEntityCount() const {
     return n;
 }
 
-// --- Cloning --------------------------------------------------------------------------------
-
-namespace {
-// Rewrites handles that point inside the copied tree so they point at the copy.
-class RemapVisitor final : public WalkingVisitor {
-public:
-    explicit RemapVisitor(const std::unordered_map<const Object*, Object*>& map) : m_map(map) {}
-    void visitRef(const char*, RefBase& ref, const RefTarget&) override {
-        Object* o = ref.object();
-        if (!o) return;
-        auto it = m_map.find(o);
-        if (it != m_map.end()) ref.set(it->second);
-    }
-
-private:
-    const std::unordered_map<const Object*, Object*>& m_map;
-};
-
-} // namespace
-
-Entity* World::copyTree(const Entity& source) {
-    std::unordered_map<const Object*, Object*> map;
-    std::vector<Component*> newComps;
-    // Copy the tree detached: no hooks run until every reference is remapped.
-    auto copyOne = [&](auto& self, const Entity& src, Entity* dstParent) -> Entity* {
-        Entity* e = newEntity(src.m_name, dstParent);
-        e->m_tag = src.m_tag;
-        e->m_activeSelf = src.m_activeSelf;
-        e->m_activeInHierarchy = src.m_activeSelf && (dstParent ? dstParent->m_activeInHierarchy : true);
-        e->m_isTemplate = false;
-        e->m_transform.m_localPosition = src.m_transform.m_localPosition;
-        e->m_transform.m_localRotation = src.m_transform.m_localRotation;
-        e->m_transform.m_localScale = src.m_transform.m_localScale;
-        e->m_transform.m_localEuler = src.m_transform.m_localEuler;
-        e->m_transform.m_localEulerValid = src.m_transform.m_localEulerValid;
-        map[&src] = e;
-        for (Component* c : src.m_componentPtrs) {
-            if (c->m_destroyed || !c->m_type->copy) continue;
-            std::unique_ptr<Component> copy = c->m_type->copy(*c);
-            copy->m_type = c->m_type;
-            copy->m_entity = e;
-            copy->m_creationOrder = m_nextOrder++;
-            map[c] = copy.get();
-            newComps.push_back(copy.get());
-            e->m_componentPtrs.push_back(copy.get());
-            e->m_components.push_back(std::move(copy));
-        }
-        for (Entity* ch : src.m_children) self(self, *ch, e);
-        return e;
-    };
-    Entity* root = copyOne(copyOne, source, nullptr);
-    RemapVisitor remap(map);
-    for (Component* c : newComps) c->visit(remap);
-    return root;
-}
-
-void World::attachCopy(Entity* root, Entity* parent) {
-    root->m_transform.touch();
-    if (!parent) return;
-    root->m_parent = parent;
-    parent->m_children.push_back(root);
-    root->m_activeInHierarchy = root->m_activeSelf && parent->m_activeInHierarchy;
-    for (Entity* ch : root->m_children) ch->updateActiveInHierarchy(root->m_activeInHierarchy, false);
-}
-
-Entity* World::clone(const Entity& source, const glm::vec3& position, const glm::quat& rotation, Entity* parent) {
-    Entity* root = copyTree(source);
-    root->m_transform.setLocalPosition(position);
-    root->m_transform.setLocalRotation(rotation);
-    if (rotation == glm::quat(1, 0, 0, 0)) {
-        root->m_transform.m_localEuler = glm::vec3(0);
-        root->m_transform.m_localEulerValid = true;
-    }
-    attachCopy(root, parent);
-    if (parent && !parent->isLive()) return root; // copied into a staged or template tree
-    // Make it live: registered first, then its onCreate/onEnable run in creation order.
-    m_staged.push_back(root);
-    adoptStaged({root});
-    return root;
-}
-
-Entity* World::cloneStaged(const Entity& source, Entity* parent) {
-    Entity* root = copyTree(source);
-    attachCopy(root, parent);
-    if (!parent) m_staged.push_back(root);
-    return root;
-}
-
 // --- Destruction ----------------------------------------------------------------------------
+
+void World::markDestroying(Entity* root) {
+    // From now on the subtree gets no hooks but onDisable/onDestroy and is never found.
+    root->m_destroying = true;
+    for (Entity* c : root->m_children) markDestroying(c);
+}
 
 void World::destroy(Entity* entity, float delay) {
     if (!entity || entity->m_destroying) return;
     if (entity->m_isTemplate || !entity->m_inScene) return;
-    if (delay <= 0) {
-        // From now on it gets no hooks but onDisable/onDestroy and is never found.
-        std::vector<Entity*> sub;
-        collectPreOrder(entity, sub);
-        for (Entity* e : sub) e->m_destroying = true;
-    }
+    if (delay <= 0) markDestroying(entity);
     m_destroyQueue.push_back({entity, m_time.time + double(std::max(0.0f, delay)), m_time.frameCount});
 }
 
 void World::destroyNow(Entity* e) {
+    ENGINE_ASSERT(!e->m_dead, "an entity is destroyed twice");
     // Children first.
-    while (!e->m_children.empty()) {
-        Entity* c = e->m_children.back();
-        destroyNow(c);
-    }
+    while (!e->m_children.empty()) destroyNow(e->m_children.back());
     e->m_destroying = true;
     for (Component* c : e->m_componentPtrs) {
         if (c->m_destroyed) continue;
@@ -375,203 +302,65 @@ void World::destroyNow(Entity* e) {
         c->m_destroyed = true;
     }
     for (WorldSystem* s : m_systems) s->entityDestroyed(*e);
-    // Drop from every list (compaction removes the nulls at the end of the frame).
-    for (Component* c : e->m_componentPtrs) {
-        auto nullOut = [c](std::vector<Component*>& v) {
-            for (auto& p : v)
-                if (p == c) p = nullptr;
-        };
-        nullOut(m_components);
-        uint32_t h = c->m_type->hooks;
-        if (h & kHookUpdate) nullOut(m_updateList);
-        if (h & kHookLateUpdate) nullOut(m_lateList);
-        if (h & kHookGui) nullOut(m_guiList);
-        nullOut(m_pendingStart);
-        nullOut(m_byType[c->m_type]);
-    }
-    for (auto& p : m_entities)
-        if (p == e) p = nullptr;
-    for (auto& d : m_destroyQueue)
-        if (d.entity == e) d.entity = nullptr;
-    if (e->m_parent) {
-        auto& sib = e->m_parent->m_children;
-        sib.erase(std::remove(sib.begin(), sib.end(), e), sib.end());
+    // Handles read empty from here on. The lists drop the entity and its components at the next
+    // compaction, in one pass each, and only then is it freed: dropping it from every list here
+    // would scan them once per entity, and a scene of many entities would unload in quadratic time.
+    for (Component* c : e->m_componentPtrs) c->leaveObjectTable();
+    e->leaveObjectTable();
+    e->m_dead = true;
+    if (Entity* parent = e->m_parent) {
+        auto& sib = parent->m_children;
+        // Children go from the back, so this is usually the last one.
+        if (!sib.empty() && sib.back() == e) sib.pop_back();
+        else sib.erase(std::find(sib.begin(), sib.end(), e));
         e->m_parent = nullptr;
     }
+    m_dead.push_back(e);
     m_dirty = true;
-    delete e;
 }
 
 void World::flushDestroy() {
     // onDestroy may destroy more: loop until nothing due is left.
+    m_flushing = true;
     bool any = true;
     while (any) {
         any = false;
         for (size_t i = 0; i < m_destroyQueue.size(); ++i) {
             PendingDestroy d = m_destroyQueue[i];
-            if (!d.entity) continue;
+            if (!d.entity || d.entity->m_dead) continue;
             if (m_time.time + 1e-6 < d.untilTime) continue;
             m_destroyQueue[i].entity = nullptr;
             destroyNow(d.entity);
             any = true;
         }
     }
+    m_flushing = false;
     m_destroyQueue.erase(std::remove_if(m_destroyQueue.begin(), m_destroyQueue.end(),
-                                        [](const PendingDestroy& d) { return d.entity == nullptr; }),
+                                        [](const PendingDestroy& d) { return !d.entity || d.entity->m_dead; }),
                          m_destroyQueue.end());
 }
 
 void World::compact() {
     if (!m_dirty) return;
     m_dirty = false;
-    eraseNulls(m_components);
-    eraseNulls(m_updateList);
-    eraseNulls(m_lateList);
-    eraseNulls(m_guiList);
-    eraseNulls(m_pendingStart);
-    eraseNulls(m_entities);
-    for (auto& [t, v] : m_byType) eraseNulls(v);
-}
-
-// --- Routines -------------------------------------------------------------------------------
-
-void World::registerRoutine(Component* owner, uint32_t id, Routine::Handle h, bool isInvoke, InplaceFunction call,
-                            double until) {
-    uint32_t slot;
-    if (!m_freeRoutines.empty()) {
-        slot = m_freeRoutines.back();
-        m_freeRoutines.pop_back();
-    } else {
-        slot = uint32_t(m_routines.size());
-        m_routines.emplace_back();
-    }
-    RoutineSlot& s = m_routines[slot];
-    s.owner = owner;
-    s.nameId = id;
-    s.handle = h;
-    s.isInvoke = isInvoke;
-    s.stopped = false;
-    s.running = 0;
-    s.call = call;
-    s.untilTime = until;
-    s.startFrame = m_time.frameCount;
-    if (isInvoke) {
-        m_waiting.push_back(slot);
+    auto gone = [](const Component* c) { return !c || c->m_destroyed; };
+    eraseIf(m_components, gone);
+    eraseIf(m_updateList, gone);
+    eraseIf(m_lateList, gone);
+    eraseIf(m_guiList, gone);
+    eraseIf(m_pendingStart, gone);
+    for (auto& [t, v] : m_byType) eraseIf(v, gone);
+    eraseIf(m_entities, [](const Entity* e) { return !e || e->m_dead; });
+    std::erase_if(m_destroyQueue, [](const PendingDestroy& d) { return d.entity && d.entity->m_dead; });
+    // No list holds the dead any more. While destructions are being flushed one of them may still
+    // be on the stack (a scene loaded from an onDestroy): those are freed by the next compaction.
+    if (m_flushing) {
+        m_dirty = !m_dead.empty();
         return;
     }
-    // The first step runs at once, in whatever phase the caller is.
-    resumeRoutine(slot);
-}
-
-void World::resumeRoutine(uint32_t slot) {
-    {
-        RoutineSlot& s = m_routines[slot];
-        s.running++;
-        Routine::Handle h = s.handle;
-        // Waits record this world's clock (several worlds may exist in tests).
-        detail::setRoutineClock(m_time.frameCount, m_time.time);
-        h.resume();
-    }
-    RoutineSlot& s = m_routines[slot]; // the vector may have grown during the resume
-    s.running--;
-    Routine::Handle h = s.handle;
-    if (h && h.promise().exception) {
-        try {
-            std::rethrow_exception(h.promise().exception);
-        } catch (const std::exception& ex) {
-            logDiagf("%s.routine on %s: %s", s.owner->m_type->name.c_str(), s.owner->m_entity->name().c_str(),
-                     ex.what());
-        } catch (...) {
-        }
-        s.stopped = true;
-    }
-    if (s.stopped || !h || h.done()) {
-        freeRoutine(slot);
-        return;
-    }
-    m_waiting.push_back(slot);
-}
-
-void World::freeRoutine(uint32_t slot) {
-    RoutineSlot& s = m_routines[slot];
-    if (s.handle) s.handle.destroy();
-    s.handle = {};
-    s.owner = nullptr;
-    s.stopped = true;
-    s.call = {};
-    m_freeRoutines.push_back(slot);
-}
-
-bool World::routineDue(const RoutineSlot& s) const {
-    if (s.isInvoke) return m_time.frameCount > s.startFrame && m_time.time + 1e-6 >= s.untilTime;
-    const RoutineWait& w = s.handle.promise().wait;
-    if (m_time.frameCount <= w.frame) return false;
-    if (w.kind == RoutineWait::Seconds) return m_time.time + 1e-6 >= w.untilTime;
-    return true;
-}
-
-void World::runPhaseRoutines() {
-    // Resume in the order the routines began waiting; new waits during the phase go last.
-    m_phaseRoutines.clear();
-    m_phaseRoutines.swap(m_waiting);
-    m_waitingNext.clear();
-    for (uint32_t slot : m_phaseRoutines) {
-        RoutineSlot& s = m_routines[slot];
-        if (s.stopped || !s.owner) {
-            if (s.owner || s.handle) freeRoutine(slot);
-            continue;
-        }
-        if (!routineDue(s)) {
-            m_waitingNext.push_back(slot);
-            continue;
-        }
-        if (s.isInvoke) {
-            InplaceFunction call = s.call;
-            Component* owner = s.owner;
-            freeRoutine(slot);
-            if (owner->m_destroyed) continue;
-            try {
-                call();
-            } catch (const std::exception& ex) {
-                logDiagf("%s.invoke on %s: %s", owner->m_type->name.c_str(), owner->m_entity->name().c_str(),
-                         ex.what());
-            }
-            continue;
-        }
-        resumeRoutine(slot);
-    }
-    // Not-yet-due routines keep their place ahead of those that began waiting during this phase.
-    m_waitingNext.insert(m_waitingNext.end(), m_waiting.begin(), m_waiting.end());
-    m_waiting.swap(m_waitingNext);
-}
-
-void World::stopRoutines(Component* owner, uint32_t id, bool invokes, bool all) {
-    for (uint32_t i = 0; i < m_routines.size(); ++i) {
-        RoutineSlot& s = m_routines[i];
-        if (s.owner != owner || s.stopped || s.isInvoke != invokes) continue;
-        if (!all && s.nameId != id) continue;
-        s.stopped = true;
-        // A routine on the stack (stopping itself) is freed when its resume returns; others
-        // keep their slot until the routine phase drops it from the waiting list.
-        if (s.running == 0 && s.handle) {
-            s.handle.destroy();
-            s.handle = {};
-        }
-    }
-}
-
-int World::countRoutines(const Component* owner, uint32_t id, bool invokes) const {
-    int n = 0;
-    for (const RoutineSlot& s : m_routines)
-        if (s.owner == owner && !s.stopped && s.isInvoke == invokes && (id == 0 || s.nameId == id)) ++n;
-    return n;
-}
-
-size_t World::routineCount() const {
-    size_t n = 0;
-    for (const RoutineSlot& s : m_routines)
-        if (s.owner && !s.stopped) ++n;
-    return n;
+    std::vector<Entity*> dead;
+    dead.swap(m_dead);
+    for (Entity* e : dead) delete e;
 }
 
 // --- The frame ------------------------------------------------------------------------------
@@ -669,94 +458,6 @@ void World::step(double unscaledDt) {
 
 void World::dispatchTrigger(Component* c, Entity& other) {
     if (c && c->isRunning()) callHook(c, kHookTrigger, &other);
-}
-
-// --- Scenes ---------------------------------------------------------------------------------
-
-void World::loadScene(std::string_view name) {
-    if (!m_sceneSource) {
-        logDiagf("scene load of '%.*s' ignored: no scenes", int(name.size()), name.data());
-        return;
-    }
-    const auto& list = m_sceneSource->buildList();
-    if (std::find(list.begin(), list.end(), name) == list.end()) {
-        logDiagf("scene '%.*s' is not in the build list; load ignored", int(name.size()), name.data());
-        return;
-    }
-    m_pendingScene = std::string(name);
-    m_hasPendingScene = true;
-}
-
-void World::loadScene(int buildIndex) {
-    if (!m_sceneSource || buildIndex < 0 || size_t(buildIndex) >= m_sceneSource->buildList().size()) {
-        logDiagf("scene build index %d is not in the build list; load ignored", buildIndex);
-        return;
-    }
-    m_pendingScene = m_sceneSource->buildList()[size_t(buildIndex)];
-    m_hasPendingScene = true;
-}
-
-int World::sceneBuildIndex() const {
-    if (!m_sceneSource) return -1;
-    const auto& list = m_sceneSource->buildList();
-    auto it = std::find(list.begin(), list.end(), m_sceneName);
-    return it == list.end() ? -1 : int(it - list.begin());
-}
-
-void World::performSceneLoad() {
-    m_hasPendingScene = false;
-    std::string name = m_pendingScene;
-    loadSceneNow(name);
-}
-
-bool World::loadSceneNow(const std::string& name, std::string* error) {
-    if (!m_sceneSource) return false;
-    std::vector<Entity*> roots;
-    try {
-        // Parse the whole scene before touching the running one.
-        roots = m_sceneSource->stageScene(*this, name);
-    } catch (const std::exception& ex) {
-        if (error)
-            *error = ex.what();
-        else
-            logDiag(ex.what());
-        return false;
-    }
-    std::vector<Entity*> old;
-    for (Entity* e : m_entities)
-        if (e && !e->m_parent && !e->m_dontDestroyOnLoad) old.push_back(e);
-    for (Entity* e : old) {
-        std::vector<Entity*> sub;
-        collectPreOrder(e, sub);
-        for (Entity* s : sub) s->m_destroying = true;
-    }
-    for (Entity* e : old) destroyNow(e);
-    compact();
-    m_sceneName = name;
-    adoptStaged(roots);
-    if (m_events.enabled()) m_events.emit("scene ", name);
-    if (m_sceneLoaded) m_sceneLoaded(name);
-    return true;
-}
-
-void World::log(std::string_view text) { logGame(text); }
-
-void World::shutdown() {
-    std::vector<Entity*> roots;
-    for (Entity* e : m_entities)
-        if (e && !e->m_parent) roots.push_back(e);
-    for (Entity* e : roots) {
-        std::vector<Entity*> sub;
-        collectPreOrder(e, sub);
-        for (Entity* s : sub) s->m_destroying = true;
-    }
-    for (Entity* e : roots) destroyNow(e);
-    m_destroyQueue.clear();
-    compact();
-    for (Entity* e : m_templates) delete e;
-    m_templates.clear();
-    for (Entity* e : m_staged) delete e;
-    m_staged.clear();
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 // The world: owns entities and components, runs the frame phases, routines, destruction and scenes.
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -169,7 +170,15 @@ public:
     /// Log line helper that also records the event.
     void log(std::string_view text);
 
-    // Internal use by components and entities.
+    /// Calls onTriggerEnter(other) on a running component (the physics system's sweep).
+    void dispatchTrigger(Component* c, Entity& other);
+    /// Routines running or waiting (benchmarks and tests).
+    size_t routineCount() const;
+
+private:
+    // Components and entities report their routines, attachments and activation here.
+    friend class Component;
+    friend class Entity;
     void registerRoutine(Component* owner, uint32_t nameId, Routine::Handle h, bool isInvoke,
                          InplaceFunction call, double until);
     void stopRoutines(Component* owner, uint32_t nameId, bool invokes, bool all);
@@ -178,12 +187,7 @@ public:
     void runCreateEnable(Component* c);
     void runDisable(Component* c);
     void notifyActiveChanged(Entity& e, bool active);
-    /// Calls onTriggerEnter(other) on a running component (physics system).
-    void dispatchTrigger(Component* c, Entity& other);
-    /// Scene-time counters for benchmarks.
-    size_t routineCount() const;
 
-private:
     struct RoutineSlot {
         Component* owner = nullptr;
         uint32_t nameId = 0;
@@ -207,10 +211,14 @@ private:
     void runPhaseRoutines();
     void runSystems(Phase p);
     void flushDestroy();
+    void markDestroying(Entity* root);
     void destroyNow(Entity* e);
+    void unstage(const std::vector<Entity*>& roots);
     void performSceneLoad();
     void compact();
     void callHook(Component* c, uint32_t bit, Entity* other = nullptr);
+    /// Reports a hook's, routine's or invoke's exception once and disables the component.
+    void componentFailed(Component* c, const char* where, std::exception_ptr failure);
 
     Time m_time;
     Random m_random;
@@ -230,6 +238,8 @@ private:
         int64_t frame;
     };
     std::vector<PendingDestroy> m_destroyQueue;
+    std::vector<Entity*> m_dead; // destroyed, still in the lists until compaction frees them
+    bool m_flushing = false;
     std::vector<RoutineSlot> m_routines;
     std::vector<uint32_t> m_freeRoutines;
     std::vector<uint32_t> m_waiting;   // slots waiting, FIFO by moment of waiting

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "engine/core/World.h"
 #include "support/WorldFixture.h"
@@ -243,6 +245,56 @@ TEST_F(Core, InvokesCancelByNameAndSurviveStopAll) {
     EXPECT_EQ(fired, 0);
     step(1);
     EXPECT_EQ(fired, 1);
+}
+
+namespace {
+struct Failing : Component {
+    int updates = 0;
+    void update() override { ++updates; }
+    Routine throwsAfterAFrame(bool standard) {
+        co_await nextFrame();
+        if (standard) throw std::runtime_error("bad step");
+        throw 42;
+    }
+};
+} // namespace
+
+// A routine or invoke that throws is reported in one line and disables its component, as a hook
+// that throws does; other components go on.
+TEST_F(Core, RoutineAndInvokeFailuresReportOnceAndDisableTheComponent) {
+    struct Case {
+        const char* what;
+        void (*begin)(Failing&);
+        const char* line;
+    };
+    const Case cases[] = {
+        {"routine, standard exception", [](Failing& f) { f.startRoutine(f.throwsAfterAFrame(true)); },
+         "routine on f: bad step"},
+        {"routine, anything else", [](Failing& f) { f.startRoutine(f.throwsAfterAFrame(false)); },
+         "routine on f: unknown exception"},
+        {"invoke, standard exception",
+         [](Failing& f) { f.invoke("i", 0.05f, [] { throw std::runtime_error("bad call"); }); },
+         "invoke on f: bad call"},
+        {"invoke, anything else", [](Failing& f) { f.invoke("i", 0.05f, [] { throw 42; }); },
+         "invoke on f: unknown exception"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        auto* f = w.createEntity("f")->addComponent<Failing>();
+        auto* bystander = w.createEntity("b")->addComponent<Failing>();
+        c.begin(*f);
+        ::testing::internal::CaptureStderr();
+        for (int i = 0; i < 10; ++i) w.step(1.0 / 60.0);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        size_t lines = 0;
+        for (size_t at = err.find(c.line); at != std::string::npos; at = err.find(c.line, at + 1)) ++lines;
+        EXPECT_EQ(lines, 1u) << err;
+        EXPECT_FALSE(f->enabled());
+        EXPECT_LT(f->updates, 10);
+        EXPECT_EQ(bystander->updates, 10);
+        EXPECT_TRUE(bystander->enabled());
+    }
 }
 
 TEST_F(Core, RoutineFramesArePooled) {
