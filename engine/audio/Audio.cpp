@@ -18,7 +18,8 @@ const SoundRecipe* soundRecipe(const Assets& assets, SoundRef clip) {
 void Audio::playClipAtPoint(std::string_view name, const glm::vec3& position) {
     uint32_t id = m_world.assets().find(AssetKind::Sound, name);
     if (id == 0) {
-        logDiagf("audio: no sound named '%.*s'", int(name.size()), name.data());
+        if (m_reportedMissing.emplace(name).second)
+            logDiagf("audio: no sound named '%.*s'", int(name.size()), name.data());
         return;
     }
     SoundRef ref;

@@ -1,8 +1,11 @@
 // The audio service: one-shot clips at a world point, music voices and the global listener volume.
-// Backends (headless recorder, SDL2_mixer) implement the voice operations; the listener volume and
-// name lookup live here so every backend treats them alike.
+// Backends (the headless recorder, the window backend's own mixer on SDL's audio device) implement
+// the voice operations; the listener volume and name lookup live here so every backend treats them
+// alike.
 #pragma once
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include <glm/glm.hpp>
 
@@ -54,6 +57,7 @@ protected:
 private:
     World& m_world;
     float m_listenerVolume = 1.0f;
+    std::unordered_set<std::string> m_reportedMissing; // unknown names already reported
 };
 
 } // namespace engine

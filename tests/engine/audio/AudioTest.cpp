@@ -51,10 +51,12 @@ TEST_F(AudioTest, OneShotRecordsItsClipNameAndHearsTheListenerVolume) {
     EXPECT_EQ(audio.lastClip(), "GetCoin");
     EXPECT_FLOAT_EQ(audio.lastEffectiveVolume(), 0.0f);
 
-    // Unknown names and empty references play nothing.
-    engine::setDiagQuiet(true);
-    audio.playClipAtPoint(std::string_view("NoSuchSound"), {0, 0, 0});
-    engine::setDiagQuiet(false);
+    // Unknown names and empty references play nothing; an unknown name is reported once.
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) audio.playClipAtPoint(std::string_view("NoSuchSound"), {0, 0, 0});
+    audio.playClipAtPoint(std::string_view("NoOtherSound"), {0, 0, 0});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "audio: no sound named 'NoSuchSound'\naudio: no sound named 'NoOtherSound'\n");
     audio.playClipAtPoint(SoundRef{}, {0, 0, 0});
     EXPECT_EQ(audio.oneShotCount(), 4);
 }
