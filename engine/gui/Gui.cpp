@@ -5,7 +5,7 @@
 
 namespace engine {
 
-Gui::Gui(World& world) : m_world(world) {}
+Gui::Gui() = default;
 
 Gui::~Gui() = default;
 

@@ -9,7 +9,6 @@
 
 namespace engine {
 
-class World;
 
 /// Default look of labels: readable white text, centred.
 struct GuiStyle {
@@ -22,7 +21,7 @@ class Gui {
 public:
     /// Owned and registered as the world's Gui service by the GuiSystem, which opens and closes
     /// each frame's pass.
-    explicit Gui(World& world);
+    Gui();
     ~Gui();
     Gui(const Gui&) = delete;
     Gui& operator=(const Gui&) = delete;
@@ -58,7 +57,6 @@ private:
     Rect toAbsolute(const Rect& r) const;
     void addCommand(DrawCommand& c, std::string_view text = {});
 
-    World& m_world;
     DrawList m_list;
     GuiStyle m_style;
     std::vector<Group> m_groups;

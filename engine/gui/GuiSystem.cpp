@@ -110,7 +110,7 @@ TapRole tapRole(const Entity& e) { return tapRole(runningParts(e)); }
 
 } // namespace
 
-GuiSystem::GuiSystem(World& world) : m_world(world), m_gui(world) {
+GuiSystem::GuiSystem(World& world) : m_world(world) {
     m_pointerSource = &pointerFromInput;
     world.addSystem(this);
     world.setService<GuiSystem>(this);

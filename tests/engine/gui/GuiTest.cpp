@@ -29,7 +29,7 @@ void expectRect(const Rect& r, float x, float y, float w, float h) {
 
 TEST(Gui, GroupsOffsetAndClipNestedToEveryEnclosingGroup) {
     engine::World world;
-    engine::Gui gui(world);
+    engine::Gui gui;
     gui.beginFrame(1280, 720);
     gui.beginGroup({100, 50, 200, 40});
     // A fill twice the group's width, drawn from the group's corner: only the group's part shows.
@@ -56,7 +56,7 @@ TEST(Gui, GroupsOffsetAndClipNestedToEveryEnclosingGroup) {
 
 TEST(Gui, DrawingWhollyOutsideTheGroupOrWithNothingToShowIsDropped) {
     engine::World world;
-    engine::Gui gui(world);
+    engine::Gui gui;
     gui.beginFrame(1280, 720);
     gui.beginGroup({100, 100, 50, 50});
     gui.box({60, 0, 10, 10});             // right of the group
@@ -77,7 +77,7 @@ TEST(Gui, DrawingWhollyOutsideTheGroupOrWithNothingToShowIsDropped) {
 
 TEST(Gui, UnbalancedGroupsDoNotLeakIntoTheNextFrame) {
     engine::World world;
-    engine::Gui gui(world);
+    engine::Gui gui;
     engine::setDiagQuiet(true);
     gui.beginFrame(1280, 720);
     gui.endGroup(); // ignored
