@@ -1,5 +1,5 @@
-// The windowed frame loop: SDL2 window with an OpenGL ES 3 renderer, real clock, SDL2_mixer audio,
-// simulated ads drawn on screen, app lifecycle handling, screenshots and the debug overlay.
+// The windowed frame loop: SDL2 window with an OpenGL ES 3 renderer, real clock, sound mixed by the
+// game, simulated ads drawn on screen, app lifecycle handling, screenshots and the debug overlay.
 #pragma once
 #include <memory>
 
