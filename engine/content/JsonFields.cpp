@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "engine/core/Assets.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/Component.h"
 #include "engine/core/Entity.h"
 #include "engine/core/World.h"
@@ -448,8 +449,7 @@ JsonFieldWriter::JsonFieldWriter(const World& world, json& out) : m_world(world)
 json JsonFieldWriter::number(float f) {
     if (!std::isfinite(f)) return nullptr;
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
-    *r.ptr = '\0';
+    formatShortest(f, buf);
     double d = std::strtod(buf, nullptr);
     if (d == std::floor(d) && std::fabs(d) < 1e15) return json(int64_t(d));
     return json(d);

@@ -1,7 +1,7 @@
 // Stepped routines as C++20 coroutines. A routine is started on a component, runs at once up to
 // its first wait, and is resumed by the world's routine phase. Frames come from a pool.
 #pragma once
-#include <coroutine>
+#include "engine/core/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <string_view>

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "engine/core/NumberText.h"
 #include "engine/input/Input.h"
 
 namespace engine {
@@ -88,8 +89,7 @@ public:
     double number(const char* axis, std::string_view& t) {
         t = need(axis);
         double v = 0;
-        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v))
+        if (!parseDouble(t, v) || !std::isfinite(v))
             fail(std::string("expected a number for ") + axis + ", found " + quoted(t));
         return v;
     }
