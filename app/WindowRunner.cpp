@@ -17,6 +17,7 @@
 #include "engine/backend/sdl/SdlPlatform.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Log.h"
+#include "engine/core/Workers.h"
 #include "engine/render/FontData.h"
 #include "engine/render/TextureData.h"
 #include "engine/render/TextureUse.h"
@@ -48,7 +49,7 @@ void generateTextures(const engine::World& w) {
     constexpr size_t kWorkers = 4;
     std::vector<std::future<void>> jobs;
     for (size_t k = 1; k < kWorkers && k < todo.size(); ++k)
-        jobs.push_back(std::async(std::launch::async, [&todo, k] {
+        jobs.push_back(std::async(engine::kWorkerLaunch, [&todo, k] {
             for (size_t i = k; i < todo.size(); i += kWorkers) todo[i]->pixels();
         }));
     for (size_t i = 0; i < todo.size(); i += kWorkers) todo[i]->pixels();
@@ -125,7 +126,7 @@ int WindowLoop::open() {
     // The font's glyph fields are rasterized on a worker thread while SDL and the GL context
     // come up; the worker only reads the font file (the future waits for it on every way out).
     engine::FontData font = engine::GlRenderer::fontOf(w);
-    auto fontJob = std::async(std::launch::async, [font] { return engine::FontAtlas::rasterize(font); });
+    auto fontJob = std::async(engine::kWorkerLaunch, [font] { return engine::FontAtlas::rasterize(font); });
 
     engine::WindowConfig config;
     config.width = opts.width;

@@ -1,5 +1,6 @@
 // lanerunner: parses the command line, sets up the world and runs the chosen backend.
 #include <cstdio>
+#include <memory>
 
 #include "app/AppSetup.h"
 #include "app/HeadlessRunner.h"
@@ -8,6 +9,9 @@
 #if defined(LR_HAVE_SDL) && __has_include("app/WindowRunner.h")
 #include "app/WindowRunner.h"
 #define LR_WINDOW 1
+#endif
+#if defined(LR_WINDOW) && defined(__EMSCRIPTEN__)
+#include "app/WebRunner.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -28,14 +32,18 @@ int main(int argc, char** argv) {
         opts.headless = true;
     }
 #endif
-    app::AppContext ctx;
+    // On the heap: in a browser the context outlives main(), which returns to the page.
+    auto owner = std::make_unique<app::AppContext>();
+    app::AppContext& ctx = *owner;
     std::string error;
     code = app::setupApp(ctx, opts, error);
     if (code >= 0) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return code;
     }
-#ifdef LR_WINDOW
+#if defined(LR_WINDOW) && defined(__EMSCRIPTEN__)
+    if (!opts.headless) return app::runInBrowser(std::move(owner));
+#elif defined(LR_WINDOW)
     if (!opts.headless) return app::runWindowed(ctx, opts);
 #endif
     app::installHeadlessServices(ctx);

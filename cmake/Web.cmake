@@ -27,6 +27,8 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 add_compile_options(-fexceptions)
 # The coroutine names come from <experimental/coroutine> (engine/core/Coroutine.h), knowingly.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
+# EM_ASM blocks name their arguments $0, $1, ...
+add_compile_options(-Wno-dollar-in-identifier-extension)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 
 set(LR_WEB_SDL_DIR "" CACHE PATH "Install prefix of SDL2 built for emscripten")
@@ -68,8 +70,15 @@ function(lr_web_targets)
   set_target_properties(lanerunner_page PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LR_WEB_OUT}
     OUTPUT_NAME lanerunner SUFFIX ".js")
   target_link_options(lanerunner_page PRIVATE -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-    -lidbfs.js "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+    -lidbfs.js -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-pre.js")
+  # The content's system font, at the same path in the page's file system, until a font ships in
+  # content/ itself.
+  foreach(font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+    if(EXISTS ${font})
+      target_link_options(lanerunner_page PRIVATE "SHELL:--preload-file ${font}@${font}")
+    endif()
+  endforeach()
   file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
   set_property(TARGET lanerunner_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/page-pre.js ${content_files})
   # The page itself and what it loads beside the code.

@@ -7,6 +7,7 @@
 #include "engine/backend/sdl/SdlApi.h"
 #include "engine/content/procedural/Synth.h"
 #include "engine/core/Log.h"
+#include "engine/core/Workers.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -146,7 +147,7 @@ void SdlAudio::preloadInBackground(const std::vector<std::pair<uint32_t, const S
     for (const auto& r : recipes) (r.second->duration > 2.0f ? later : now).push_back(r);
     preload(synthesizeAll(now));
     for (const auto& r : later) m_pendingIds.push_back(r.first);
-    if (!later.empty()) m_pending = std::async(std::launch::async, [later] { return synthesizeAll(later); });
+    if (!later.empty()) m_pending = std::async(kWorkerLaunch, [later] { return synthesizeAll(later); });
 }
 
 const SdlAudio::Clip* SdlAudio::clip(SoundRef ref) {

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "engine/backend/sdl/Gl.h"
 #include "engine/backend/sdl/SdlApi.h"
 
@@ -138,7 +142,8 @@ bool SdlWindow::pumpEvents(Input& input, const WindowCallbacks& cb) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 if (cb.pause) cb.pause();
                 input.releaseAll();
-            } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                // Hidden: a browser tab put in the background.
                 if (cb.pause) cb.pause();
                 m_background = true;
                 input.releaseAll();
@@ -188,7 +193,14 @@ bool SdlWindow::pumpEvents(Input& input, const WindowCallbacks& cb) {
     return open;
 }
 
-void SdlWindow::waitEvent(int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs); }
+void SdlWindow::waitEvent(int timeoutMs) {
+#if defined(__EMSCRIPTEN__)
+    // A browser calls the next frame back when there is one; blocking here would only spin.
+    (void)timeoutMs;
+#else
+    SDL_WaitEventTimeout(nullptr, timeoutMs);
+#endif
+}
 
 glm::ivec2 SdlWindow::drawableSize() const {
     int w = 1, h = 1;
@@ -217,6 +229,11 @@ std::string SdlWindow::prefPath() {
 }
 
 bool SdlWindow::openUrl(const std::string& url) {
+#if defined(__EMSCRIPTEN__)
+    // A new tab that cannot reach back into the game's page.
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, url.c_str());
+    return true;
+#endif
     std::string error;
     return sdl::load(error) && SDL_OpenURL(url.c_str()) == 0;
 }

@@ -1,0 +1,75 @@
+#include "app/WebRunner.h"
+
+#if defined(__EMSCRIPTEN__) && defined(LR_HAVE_SDL)
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <string_view>
+
+#include "app/WindowRunner.h"
+#include "engine/backend/sdl/GlRenderer.h"
+#include "engine/services/SimulatedAds.h"
+
+namespace app {
+
+namespace {
+
+struct Browser {
+    std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<WindowLoop> loop;
+};
+Browser* g_browser = nullptr;
+
+void frameCallback() {
+    if (g_browser->loop->frame()) return;
+    emscripten_cancel_main_loop();
+    int code = g_browser->loop->finish();
+    // The page says the game has ended (the menu's exit, or --frames reached).
+    EM_ASM({ if (Module['onGameEnd']) Module['onGameEnd']($0); }, code);
+}
+
+} // namespace
+
+// Test and tool hook: where the named UI element or HUD button is on screen, as "x y" in drawable
+// pixels from the top-left, or "" when nothing of that name can be clicked now. The name
+// "#interstitial-close" is the simulated interstitial's close button while one shows.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lr_element_at(const char* name) {
+    static char out[64];
+    out[0] = '\0';
+    if (!g_browser || !name) return out;
+    AppContext& ctx = *g_browser->ctx;
+    const int w = ctx.screen.width, h = ctx.screen.height;
+    if (std::string_view(name) == "#interstitial-close") {
+        auto* ads = dynamic_cast<engine::SimulatedAds*>(ctx.ads.get());
+        if (!ads || ads->overlay().empty()) return out;
+        engine::Rect r = engine::GlRenderer::overlayCloseRect(w, h);
+        std::snprintf(out, sizeof out, "%.1f %.1f", r.x + r.width / 2, r.y + r.height / 2);
+        return out;
+    }
+    glm::vec2 at;
+    // findClickTarget answers with the pointer's bottom-left origin.
+    if (ctx.gui && ctx.gui->findClickTarget(name, at)) std::snprintf(out, sizeof out, "%.1f %.1f", at.x, float(h) - at.y);
+    return out;
+}
+
+int runInBrowser(std::unique_ptr<AppContext> ctx) {
+    g_browser = new Browser; // lives as long as the page
+    g_browser->ctx = std::move(ctx);
+    g_browser->loop = std::make_unique<WindowLoop>(*g_browser->ctx, g_browser->ctx->options);
+    if (int code = g_browser->loop->open()) return code;
+    // 0 frames a second: the browser's own display rate (requestAnimationFrame).
+    emscripten_set_main_loop(frameCallback, 0, false);
+    return 0;
+}
+
+} // namespace app
+
+#else
+
+namespace app {
+int runInBrowser(std::unique_ptr<AppContext>) { return 1; }
+} // namespace app
+
+#endif

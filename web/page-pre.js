@@ -1,0 +1,97 @@
+// The page's side of the game's runtime: settings kept in the browser (IndexedDB), the command
+// line from the address's parameters, audio started on the first tap or key, and a small hook
+// for tests. Runs inside the game's module, before it starts.
+Module['preRun'] = Module['preRun'] || [];
+Module['arguments'] = Module['arguments'] || lrArgumentsFromAddress(location.search);
+
+// Settings: the desktop's settings file, in a folder kept in IndexedDB. The folder is read back
+// before the game starts; every time the store puts a new settings file in place (it writes a
+// temporary file and renames it over the old one), the folder is saved again.
+var lrSettingsDir = '/libsdl';
+var lrSaves = { started: 0, done: 0, failed: 0, busy: false, again: false };
+function lrSaveSettings() {
+  if (lrSaves.busy) { lrSaves.again = true; return; }
+  lrSaves.busy = true;
+  lrSaves.started++;
+  FS.syncfs(false, function (err) {
+    lrSaves.busy = false;
+    if (err) { lrSaves.failed++; console.warn('settings: could not be saved in the browser:', err); }
+    else lrSaves.done++;
+    if (lrSaves.again) { lrSaves.again = false; lrSaveSettings(); }
+  });
+}
+Module['preRun'].push(function () {
+  ENV['XDG_DATA_HOME'] = lrSettingsDir;
+  ENV['LANERUNNER_CONTENT'] = '/content';
+  FS.mkdir(lrSettingsDir);
+  FS.mount(IDBFS, {}, lrSettingsDir);
+  addRunDependency('lr-settings');
+  FS.syncfs(true, function (err) {
+    if (err) console.warn('settings: could not be read from the browser:', err);
+    var rename = FS.rename;
+    FS.rename = function (from, to) {
+      rename(from, to);
+      if (to.indexOf(lrSettingsDir + '/') === 0) lrSaveSettings();
+    };
+    removeRunDependency('lr-settings');
+  });
+});
+
+// The address's parameters as the command line: ?level=3&seed=7&set=GameAttribute.ageless=true.
+// Only options that change the game's state are taken, never file paths or window options.
+function lrArgumentsFromAddress(search) {
+  var allowed = { 'scene': 1, 'level': 1, 'seed': 1, 'set': 1, 'trace-types': 1, 'trace-entities': 1 };
+  var args = [];
+  var traced = false;
+  new URLSearchParams(search).forEach(function (value, key) {
+    if (!allowed[key]) return;
+    args.push('--' + key, value);
+    if (key === 'trace-types' || key === 'trace-entities') traced = true;
+  });
+  // A trace goes to a file in memory, read back by the test hook below.
+  if (traced) args.push('--trace', '/trace.jsonl');
+  return args;
+}
+
+// Browsers start audio only after the page is touched: resume the context on the first tap,
+// click or key. Sounds asked for before that wait in the mixer and play once it runs.
+function autoResumeAudioContext(ctx) {
+  var events = ['pointerdown', 'touchend', 'mousedown', 'keydown'];
+  function resume() {
+    if (ctx.state === 'suspended') ctx.resume();
+    if (ctx.state === 'running') events.forEach(function (e) { document.removeEventListener(e, resume, true); });
+  }
+  events.forEach(function (e) { document.addEventListener(e, resume, true); });
+  Module['audioContext'] = ctx;
+}
+
+// For tests and tools: the last trace line, the settings saves, the audio state.
+Module['lanerunner'] = {
+  lastTraceLine: function () {
+    var text;
+    try { text = FS.readFile('/trace.jsonl', { encoding: 'utf8' }); } catch (e) { return null; }
+    var end = text.lastIndexOf('\n');
+    if (end <= 0) return null;
+    var start = text.lastIndexOf('\n', end - 1) + 1;
+    return JSON.parse(text.substring(start, end));
+  },
+  settingsSaves: function () { return { started: lrSaves.started, done: lrSaves.done, failed: lrSaves.failed, busy: lrSaves.busy }; },
+  readSettings: function () {
+    try { return FS.readFile(lrSettingsDir + '/lanerunner/settings.txt', { encoding: 'utf8' }); } catch (e) { return null; }
+  },
+  audioState: function () { return Module['audioContext'] ? Module['audioContext'].state : 'none'; },
+};
+// Where the named UI element is, in the page's CSS pixels, or null when it cannot be clicked now.
+Module['lanerunner'].elementAt = function (name) {
+  var at = ccall('lr_element_at', 'string', ['string'], [name]);
+  if (!at) return null;
+  var xy = at.split(' ').map(Number);
+  var canvas = Module['canvas'], box = canvas.getBoundingClientRect();
+  return { x: box.left + xy[0] * box.width / canvas.width, y: box.top + xy[1] * box.height / canvas.height };
+};
+
+// SDL's audio calls back into the program with dynCall('vi', ...), a runtime function this
+// emscripten leaves out unless asked; the table call is all it needs.
+function dynCall(sig, ptr, args) {
+  return wasmTable.get(ptr).apply(null, args || []);
+}
