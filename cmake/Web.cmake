@@ -72,13 +72,6 @@ function(lr_web_targets)
   target_link_options(lanerunner_page PRIVATE -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -lidbfs.js -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-pre.js")
-  # The content's system font, at the same path in the page's file system, until a font ships in
-  # content/ itself.
-  foreach(font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
-    if(EXISTS ${font})
-      target_link_options(lanerunner_page PRIVATE "SHELL:--preload-file ${font}@${font}")
-    endif()
-  endforeach()
   file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
   set_property(TARGET lanerunner_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/page-pre.js ${content_files})
   # The page itself and what it loads beside the code.
