@@ -1,0 +1,125 @@
+// The game in a real browser: Debian's Chromium, headless, rendering WebGL 2 through SwiftShader.
+// One page session walks the flow a player takes; the settings test reloads the page.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { clickElement, haveChromium, havePage, lastFrame, openBrowser, until, untilFrame } from './support.mjs';
+
+const skip = !haveChromium ? 'Chromium is not installed' : !havePage ? 'the web build is missing (scripts/web.sh build)' : false;
+
+/// Distinct colours in a PNG screenshot's pixels, counted on a coarse grid (no decoder needed:
+/// the page draws the screenshot onto a 2D canvas and reads it back).
+async function coloursIn(page, png) {
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    const seen = new Set();
+    for (let i = 0; i < d.length; i += 4 * 7) seen.add((d[i] >> 3) << 10 | (d[i + 1] >> 3) << 5 | (d[i + 2] >> 3));
+    return seen.size;
+  }, png.toString('base64'));
+}
+
+describe('browser', { skip }, () => {
+  let browser;
+  before(async () => {
+    browser = await openBrowser();
+  });
+  after(async () => {
+    if (browser) await browser.close();
+  });
+
+  test('menu renders, a level is chosen and played, keys change lane, Escape pauses', async () => {
+    const page = await browser.context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(browser.url + '?trace-types=Controller,GameAttribute,timer');
+    await untilFrame(page, (f) => f.scene === 'mainmanu' && f.frame >= 30, 'the menu');
+
+    // The canvas fills the window at the device pixel ratio.
+    const size = await page.evaluate(() => ({ w: Module.canvas.width, h: Module.canvas.height, cw: innerWidth, ch: innerHeight, dpr: devicePixelRatio }));
+    assert.equal(size.w, Math.floor(size.cw * size.dpr));
+    assert.equal(size.h, Math.floor(size.ch * size.dpr));
+    const menu = await page.screenshot();
+    const colours = await coloursIn(page, menu);
+    assert.ok(colours > 200, `the menu shows ${colours} colours`);
+
+    // Audio runs once the page has been touched (a browser that enforces its autoplay rule holds
+    // it suspended until then).
+    await clickElement(page, 'PlayButton');
+    await until(page, () => Module.lanerunner.audioState() === 'running', null, 'audio to start on the first click');
+    await clickElement(page, 'level1');
+    // The simulated interstitial holds the game until its close button is tapped.
+    await clickElement(page, '#interstitial-close');
+    const run = await untilFrame(page, (f) => f.components.Controller && f.components.Controller.activeInput, 'the run to start', 90000);
+    assert.equal(run.components.Controller.positionStand, 'Middle');
+
+    await page.keyboard.press('d');
+    await untilFrame(page, (f) => f.components.Controller.positionStand === 'Right', 'a lane change to the right');
+    await page.keyboard.press('a');
+    await untilFrame(page, (f) => f.components.Controller.positionStand === 'Middle', 'a lane change back');
+
+    await page.keyboard.press('Escape');
+    const paused = await untilFrame(page, (f) => f.timeScale === 0, 'the pause on Escape');
+    const held = await untilFrame(page, (f) => f.frame > paused.frame + 10, 'frames while paused');
+    assert.equal(held.components.timer.timeremaining, paused.components.timer.timeremaining, 'the clock stops while paused');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('a hidden tab pauses a running level', async () => {
+    const page = await browser.context.newPage();
+    await page.goto(browser.url + '?level=1&trace-types=timer');
+    await untilFrame(page, (f) => f.components.timer && f.timeScale === 1 && f.frame > 400, 'the run', 90000);
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await untilFrame(page, (f) => f.timeScale === 0, 'the pause when hidden');
+    await page.close();
+  });
+
+  test('a lost WebGL context is survived: the game pauses, rebuilds and goes on drawing', async () => {
+    const page = await browser.context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(browser.url + '?level=1&trace-types=timer');
+    await untilFrame(page, (f) => f.components.timer && f.timeScale === 1 && f.frame > 400, 'the run', 90000);
+    await page.evaluate(() => {
+      window.lrLose = Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
+      window.lrLose.loseContext();
+    });
+    await untilFrame(page, (f) => f.timeScale === 0, 'the pause on context loss');
+    await page.evaluate(() => window.lrLose.restoreContext());
+    await until(page, () => Module.lanerunner.contextRestores() > 0, null, 'the rebuild on the new context');
+    const before = await lastFrame(page);
+    await untilFrame(page, (f) => f.frame > before.frame + 30, 'frames after the restore');
+    const colours = await coloursIn(page, await page.screenshot());
+    assert.ok(colours > 200, `the restored frame shows ${colours} colours`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('settings survive a reload: level 1 completed with a short clock opens level 2', async () => {
+    const page = await browser.context.newPage();
+    // The same overrides as --set on the command line: ten seconds on the clock, no fatal hits.
+    await page.goto(browser.url + '?level=1&set=timer.timeremaining=10&set=GameAttribute.ageless=true&trace-types=GameAttribute');
+    await until(page, () => /(^|\n)levels=2\n/.test(Module.lanerunner.readSettings() || ''), null, 'level 2 stored', 120000);
+    await until(page, () => { const s = Module.lanerunner.settingsSaves(); return s.done > 0 && !s.busy; }, null, 'the settings saved in IndexedDB');
+    await page.goto(browser.url + '?trace-types=levelimglock');
+    await untilFrame(page, (f) => f.scene === 'mainmanu', 'the menu after the reload');
+    assert.match(await page.evaluate(() => Module.lanerunner.readSettings()), /(^|\n)levels=2\n/);
+    await clickElement(page, 'PlayButton');
+    const select = await untilFrame(page, (f) => [].concat(f.components.levelimglock || []).length > 0, 'the level select');
+    const locks = [].concat(select.components.levelimglock);
+    assert.ok(locks.every((l) => l.a === 2), `level select reads levels=${locks.map((l) => l.a)}`);
+    await page.close();
+  });
+});
