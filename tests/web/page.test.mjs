@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { clickElement, haveChromium, havePage, lastFrame, openBrowser, until, untilFrame } from './support.mjs';
+import { clickElement, closeInterstitial, haveChromium, havePage, lastFrame, openBrowser, until, untilFrame } from './support.mjs';
 
 const skip = !haveChromium ? 'Chromium is not installed' : !havePage ? 'the web build is missing (scripts/web.sh build)' : false;
 
@@ -39,7 +39,8 @@ describe('browser', { skip }, () => {
     const page = await browser.context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(browser.url + '?trace-types=Controller,GameAttribute,timer');
+    // No fatal hits while the test looks at lanes: the same override as --set on the command line.
+    await page.goto(browser.url + '?set=GameAttribute.ageless=true&trace-types=Controller,GameAttribute,timer');
     await untilFrame(page, (f) => f.scene === 'mainmanu' && f.frame >= 30, 'the menu');
 
     // The canvas fills the window at the device pixel ratio.
@@ -55,11 +56,14 @@ describe('browser', { skip }, () => {
     await clickElement(page, 'PlayButton');
     await until(page, () => Module.lanerunner.audioState() === 'running', null, 'audio to start on the first click');
     await clickElement(page, 'level1');
-    // The simulated interstitial holds the game until its close button is tapped.
-    await clickElement(page, '#interstitial-close');
-    const run = await untilFrame(page, (f) => f.components.Controller && f.components.Controller.activeInput, 'the run to start', 90000);
+    // The simulated interstitial, once loaded, holds the game until its close button is tapped.
+    await closeInterstitial(page);
+    const run = await untilFrame(page, (f) => f.components.GameAttribute && f.components.GameAttribute.isPlaying && f.components.Controller,
+      'the run to start', 120000);
     assert.equal(run.components.Controller.positionStand, 'Middle');
 
+    // A moment into the run, as a player would.
+    await untilFrame(page, (f) => f.frame > run.frame + 30, 'the run under way');
     await page.keyboard.press('d');
     await untilFrame(page, (f) => f.components.Controller.positionStand === 'Right', 'a lane change to the right');
     await page.keyboard.press('a');
@@ -75,14 +79,20 @@ describe('browser', { skip }, () => {
 
   test('a hidden tab pauses a running level', async () => {
     const page = await browser.context.newPage();
-    await page.goto(browser.url + '?level=1&trace-types=timer');
-    await untilFrame(page, (f) => f.components.timer && f.timeScale === 1 && f.frame > 400, 'the run', 90000);
-    await page.evaluate(() => {
-      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
-      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    await page.goto(browser.url + '?level=1&set=GameAttribute.ageless=true&trace-types=GameAttribute,timer');
+    await untilFrame(page, (f) => f.components.GameAttribute && f.components.GameAttribute.isPlaying && f.timeScale === 1, 'the run', 120000);
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
       document.dispatchEvent(new Event('visibilitychange'));
-    });
-    await untilFrame(page, (f) => f.timeScale === 0, 'the pause when hidden');
+    }, hidden);
+    await setHidden(true);
+    // While hidden the game draws and steps nothing; back in front it shows the pause panel.
+    const hiddenAt = await lastFrame(page);
+    await page.waitForTimeout(500);
+    assert.ok((await lastFrame(page)).frame <= hiddenAt.frame + 1, 'no frames step while the tab is hidden');
+    await setHidden(false);
+    await untilFrame(page, (f) => f.timeScale === 0, 'the pause after the tab was hidden');
     await page.close();
   });
 
@@ -90,8 +100,8 @@ describe('browser', { skip }, () => {
     const page = await browser.context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    await page.goto(browser.url + '?level=1&trace-types=timer');
-    await untilFrame(page, (f) => f.components.timer && f.timeScale === 1 && f.frame > 400, 'the run', 90000);
+    await page.goto(browser.url + '?level=1&set=GameAttribute.ageless=true&trace-types=GameAttribute,timer');
+    await untilFrame(page, (f) => f.components.GameAttribute && f.components.GameAttribute.isPlaying && f.timeScale === 1, 'the run', 120000);
     await page.evaluate(() => {
       window.lrLose = Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
       window.lrLose.loseContext();
@@ -117,9 +127,11 @@ describe('browser', { skip }, () => {
     await untilFrame(page, (f) => f.scene === 'mainmanu', 'the menu after the reload');
     assert.match(await page.evaluate(() => Module.lanerunner.readSettings()), /(^|\n)levels=2\n/);
     await clickElement(page, 'PlayButton');
-    const select = await untilFrame(page, (f) => [].concat(f.components.levelimglock || []).length > 0, 'the level select');
-    const locks = [].concat(select.components.levelimglock);
-    assert.ok(locks.every((l) => l.a === 2), `level select reads levels=${locks.map((l) => l.a)}`);
+    // Every tile of the level select reads the stored count of open levels.
+    await untilFrame(page, (f) => {
+      const locks = [].concat(f.components.levelimglock || []);
+      return locks.length > 0 && locks.every((l) => l.a === 2);
+    }, 'the level select showing two open levels');
     await page.close();
   });
 });

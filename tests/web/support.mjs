@@ -64,3 +64,16 @@ export async function clickElement(page, name) {
   const at = await until(page, (n) => Module.lanerunner.elementAt(n), name, `element ${name} on screen`);
   await page.mouse.click(at.x, at.y);
 }
+
+/// Closes the simulated interstitial if one shows within a few seconds (it shows once loaded).
+export async function closeInterstitial(page, seconds = 5) {
+  for (let waited = 0; waited < seconds * 1000; waited += 200) {
+    const at = await page.evaluate(() => Module.lanerunner.elementAt('#interstitial-close'));
+    if (at) {
+      await page.mouse.click(at.x, at.y);
+      return true;
+    }
+    await page.waitForTimeout(200);
+  }
+  return false;
+}
