@@ -56,14 +56,16 @@ describe('browser', { skip }, () => {
     await clickElement(page, 'PlayButton');
     await until(page, () => Module.lanerunner.audioState() === 'running', null, 'audio to start on the first click');
     await clickElement(page, 'level1');
-    // The simulated interstitial, once loaded, holds the game until its close button is tapped.
-    await closeInterstitial(page);
-    const run = await untilFrame(page, (f) => f.components.GameAttribute && f.components.GameAttribute.isPlaying && f.components.Controller,
-      'the run to start', 120000);
+    // A simulated interstitial, once loaded, holds the game until its close button is tapped:
+    // close any that shows until the run is a moment under way.
+    let run = null, now = null;
+    for (let waited = 0; waited < 120000 && !(run && now.frame > run.frame + 30); waited += 250) {
+      await closeInterstitial(page, 0.25);
+      now = await lastFrame(page);
+      if (!run && now && now.components.GameAttribute && now.components.GameAttribute.isPlaying && now.components.Controller) run = now;
+    }
+    assert.ok(run && now.frame > run.frame + 30, 'the run started and goes on');
     assert.equal(run.components.Controller.positionStand, 'Middle');
-
-    // A moment into the run, as a player would.
-    await untilFrame(page, (f) => f.frame > run.frame + 30, 'the run under way');
     await page.keyboard.press('d');
     await untilFrame(page, (f) => f.components.Controller.positionStand === 'Right', 'a lane change to the right');
     await page.keyboard.press('a');
@@ -71,7 +73,7 @@ describe('browser', { skip }, () => {
 
     await page.keyboard.press('Escape');
     const paused = await untilFrame(page, (f) => f.timeScale === 0, 'the pause on Escape');
-    const held = await untilFrame(page, (f) => f.frame > paused.frame + 10, 'frames while paused');
+    const held = await until(page, (from) => { const f = Module.lanerunner.lastTraceLine(); return f && f.frame > from + 10 ? f : null; }, paused.frame, "frames while paused");
     assert.equal(held.components.timer.timeremaining, paused.components.timer.timeremaining, 'the clock stops while paused');
     assert.deepEqual(errors, []);
     await page.close();
