@@ -15,7 +15,7 @@ export const haveChromium = existsSync(chromiumPath);
 export const havePage = existsSync(join(webDir, 'index.html'));
 
 /// A fresh Chromium profile (its own IndexedDB) and a server for the build; close() ends both.
-export async function openBrowser() {
+export async function openBrowser(viewport = { width: 960, height: 540 }) {
   const { chromium } = await import('playwright-core');
   const { serve } = await import(join(repo, 'web', 'serve.mjs'));
   const profile = mkdtempSync(join(tmpdir(), 'lanerunner-chromium-'));
@@ -23,7 +23,7 @@ export async function openBrowser() {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
     headless: true,
-    viewport: { width: 960, height: 540 },
+    viewport,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--no-first-run', '--autoplay-policy=user-gesture-required'],
   });
@@ -61,14 +61,14 @@ export function untilFrame(page, pred, what, timeout) {
 
 /// Clicks the named UI element or HUD button where the game draws it, with the real mouse.
 export async function clickElement(page, name) {
-  const at = await until(page, (n) => Module.lanerunner.elementAt(n), name, `element ${name} on screen`);
+  const at = await until(page, (n) => window.Module && Module.calledRun && Module.lanerunner.elementAt(n), name, `element ${name} on screen`);
   await page.mouse.click(at.x, at.y);
 }
 
 /// Closes the simulated interstitial if one shows within a few seconds (it shows once loaded).
 export async function closeInterstitial(page, seconds = 5) {
   for (let waited = 0; waited < seconds * 1000; waited += 200) {
-    const at = await page.evaluate(() => Module.lanerunner.elementAt('#interstitial-close'));
+    const at = await page.evaluate(() => (window.Module && Module.calledRun ? Module.lanerunner.elementAt('#interstitial-close') : null));
     if (at) {
       await page.mouse.click(at.x, at.y);
       return true;
