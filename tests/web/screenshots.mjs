@@ -18,6 +18,8 @@ try {
     await closeInterstitial(page, 0.25);
     const f = await lastFrame(page);
     if (f && f.components.GameAttribute && f.components.GameAttribute.isPlaying) {
+      // The run waits for the first move: a jump starts it.
+      if (!start) await page.keyboard.press('w');
       start = start || f;
       if (f.frame > start.frame + 150) break;
     }
