@@ -34,4 +34,9 @@ void Audio::setListenerVolume(float volume) {
     applyListenerVolume(volume);
 }
 
+void Audio::setEffectsVolume(float volume) {
+    if (!std::isfinite(volume)) volume = 0;
+    m_effectsVolume = std::clamp(volume, 0.0f, 1.0f);
+}
+
 } // namespace engine

@@ -37,6 +37,10 @@ public:
     float listenerVolume() const { return m_listenerVolume; }
     /// Sets the listener volume (clamped to 0..1); takes effect at once.
     void setListenerVolume(float volume);
+    /// Volume 0..1 of one-shot effects, under the listener volume; survives scene loads.
+    float effectsVolume() const { return m_effectsVolume; }
+    /// Sets the effects volume (clamped to 0..1); applies to one-shots started after the call.
+    void setEffectsVolume(float volume);
 
     // Music voices, used by MusicSource. A voice id is > 0; 0 means none.
     /// Starts a clip on a new voice; returns its id (0 when it cannot play).
@@ -58,6 +62,7 @@ private:
     World& m_world;
     float m_listenerVolume = 1.0f;
     std::unordered_set<std::string> m_reportedMissing; // unknown names already reported
+    float m_effectsVolume = 1.0f;
 };
 
 } // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "game/run/GameAttribute.h"
+#include "game/settings/PlayerSettings.h"
 #include "game/track/PatternSystem.h"
 
 namespace game {
@@ -92,6 +93,8 @@ void CameraFollow::Reset() {
 }
 
 void CameraFollow::ActiveShake() {
+    // Reduced motion: the camera keeps following and never jitters.
+    if (PlayerSettings::read(world()).reducedMotion) return;
     shake = true;
     startRoutine("ShakeCamera", ShakeCamera());
 }

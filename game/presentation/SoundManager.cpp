@@ -6,6 +6,7 @@
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "game/settings/PlayerSettings.h"
 #include "game/track/PatternSystem.h"
 
 namespace game {
@@ -26,6 +27,9 @@ void SoundManager::declareOperations(engine::OperationList& l) { l.add<&SoundMan
 
 void SoundManager::start() {
     instance = this;
+    // The player's volumes scale the music's own (scene) volume and every effect.
+    PlayerSettings::applyAudio(world());
+    if (bgmSound) bgmSound->setVolume(bgmSound->volume * float(PlayerSettings::read(world()).musicVolume) / 100.0f);
     startRoutine("StartBGM", StartBGM());
 }
 

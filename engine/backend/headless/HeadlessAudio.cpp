@@ -22,7 +22,7 @@ void HeadlessAudio::playClipAtPoint(SoundRef clip, const glm::vec3& position) {
     ++m_oneShots;
     m_lastClip.assign(name);
     m_lastPosition = position;
-    m_lastVolume = listenerVolume();
+    m_lastVolume = listenerVolume() * effectsVolume();
     world().events().emit("sound ", name);
 }
 

@@ -203,7 +203,8 @@ void SdlAudio::playClipAtPoint(SoundRef ref, const glm::vec3&) {
         }
         if (!pick || ch.started < pick->started) pick = &ch;
     }
-    *pick = Channel{c, 0, false, 256, ++m_playCount}; // one-shots at full volume; the listener volume is the master
+    // One-shots play at the effects volume; the listener volume is the master over it.
+    *pick = Channel{c, 0, false, int(effectsVolume() * 256.0f + 0.5f), ++m_playCount};
 }
 
 int SdlAudio::startMusic(SoundRef ref, bool loop, float volume) {

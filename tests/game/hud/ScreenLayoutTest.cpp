@@ -120,6 +120,8 @@ TEST_F(ScreenLayout, MenuPanelsFitEveryShape) {
         check(canvasButtons(), "main menu");
         checkPanel("LevelsPanel");
         checkPanel("ExitPanel");
+        checkPanel("SettingsPanel");
+        checkPanel("ResetPanel");
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
+#include "engine/storage/SettingsStore.h"
 #include "game/presentation/CameraFollow.h"
 #include "game/run/GameAttribute.h"
 #include "game/track/PatternSystem.h"
@@ -190,3 +191,24 @@ TEST_F(Camera, ResetReturnsToTheStartFramingAndEndsTheShakeFlag) {
 }
 
 } // namespace
+
+TEST_F(Camera, ReducedMotionKeepsTheCameraFollowingThroughAHit) {
+    engine::SettingsStore store; // in memory
+    store.setInt("reducedMotion", 1);
+    engine::SettingsStore* before_store = world.service<engine::SettingsStore>();
+    world.setService<engine::SettingsStore>(&store);
+    const double dt = 1.0 / 16.0;
+    follow->target = player;
+    player->transform().setPosition({1.8f, 0, 3});
+    follow->posCamera.x = 1.8f;
+    step(20, dt);
+    const glm::vec3 before = camPos();
+
+    follow->ActiveShake();
+    EXPECT_FALSE(follow->shake);
+    for (int i = 0; i < 4; ++i) {
+        step(1, dt);
+        EXPECT_EQ(camPos().x, before.x) << "frame " << i;
+    }
+    world.setService<engine::SettingsStore>(before_store);
+}

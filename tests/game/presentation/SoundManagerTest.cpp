@@ -10,6 +10,7 @@
 #include "engine/backend/headless/HeadlessAudio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/storage/SettingsStore.h"
 #include "game/presentation/SoundManager.h"
 #include "game/track/PatternSystem.h"
 #include "support/WorldFixture.h"
@@ -124,3 +125,20 @@ TEST_F(Sounds, MusicKeepsWaitingWhileTheTrackNeverLoads) {
 }
 
 } // namespace
+
+TEST_F(Sounds, ThePlayersVolumesMultiplyUnderTheSoundSwitch) {
+    engine::SettingsStore store; // in memory
+    store.setInt("musicVolume", 40);
+    store.setInt("effectsVolume", 25);
+    world.setService<engine::SettingsStore>(&store);
+    entry("GetCoin", "coin");
+    music->volume = 0.5f;
+    step();
+    EXPECT_FLOAT_EQ(music->volume, 0.2f) << "the scene's music volume times the player's";
+    manager->PlayingSound("GetCoin");
+    EXPECT_FLOAT_EQ(audio.lastEffectiveVolume(), 0.25f);
+    audio.setListenerVolume(0); // sound off
+    manager->PlayingSound("GetCoin");
+    EXPECT_EQ(audio.lastEffectiveVolume(), 0.0f);
+    world.setService<engine::SettingsStore>(nullptr);
+}

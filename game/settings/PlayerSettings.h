@@ -1,0 +1,38 @@
+// The player's own settings (volumes, reduced motion, high-contrast obstacles), each kept in the
+// settings store under its own key. A key that is absent means its default, so a file written
+// before these settings existed reads as volumes 100 and both toggles off.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace engine {
+class SettingsStore;
+class World;
+} // namespace engine
+
+namespace game {
+
+struct PlayerSettings {
+    static constexpr std::string_view kMusicVolumeKey = "musicVolume";
+    static constexpr std::string_view kEffectsVolumeKey = "effectsVolume";
+    static constexpr std::string_view kReducedMotionKey = "reducedMotion";
+    static constexpr std::string_view kHighContrastKey = "highContrast";
+
+    /// 0..100; stored values outside the range are clamped on reading.
+    int32_t musicVolume = 100;
+    int32_t effectsVolume = 100;
+    /// No camera shake after a hit.
+    bool reducedMotion = false;
+    /// Obstacles drawn in the high-contrast palette.
+    bool highContrast = false;
+
+    /// The settings in the store; the defaults without one.
+    static PlayerSettings read(const engine::SettingsStore* store);
+    /// The settings in the world's store service.
+    static PlayerSettings read(engine::World& world);
+    /// Pushes the effects volume to the world's audio service. The listener volume stays the
+    /// sound-off switch (0 or 1); the effects and music volumes multiply under it.
+    static void applyAudio(engine::World& world);
+};
+
+} // namespace game
