@@ -99,4 +99,12 @@ shot "$(fresh level40)" level40.txt "700:run_level40" --level 40
 shot "$(fresh pause)" pause.txt "1210:pause" --level 1
 shot "$(fresh gameover)" gameover.txt "1480:gameover" --level 1
 shot "$(fresh fail)" fail.txt "990:fail" --level 1
+shot "$(fresh settings)" settings.txt "130:settings"
+# Level 1's run with the high-contrast obstacle palette switched on in the menu first.
+if wanted run_contrast; then
+    contrast=$(fresh contrast)
+    printf '5 call SettingsPanel.togglecontrast\n' >"$TMP/contrast.txt"
+    "$EXE" --headless --settings "$contrast" --scene mainmanu --frames 10 --input "$TMP/contrast.txt" >/dev/null
+    shot "$contrast" level1.txt "1003:run_contrast" --level 1
+fi
 echo "screenshots: written to $OUT/" >&2
