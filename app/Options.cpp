@@ -49,6 +49,7 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
     cli.add_option("--reaction", o.reaction, "The bot's reaction time in seconds (default 0.25)")
         ->check(CLI::Range(0.0, 2.0));
     cli.add_option("--record", o.recordFile, "Write the session's input as a replayable input script");
+    cli.add_flag("--log", o.logToStderr, "Also print the game's log lines on standard error (the trace always has them)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -75,6 +76,7 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
         message = "lanerunner: --reaction needs --autopilot";
         return 2;
     }
+    o.seedGiven = cli.count("--seed") > 0;
     o.settingsGiven = cli.count("--settings") > 0;
     o.traceTypes = splitList(traceTypes);
     o.traceEntities = splitList(traceEntities);

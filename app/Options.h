@@ -16,6 +16,8 @@ struct Options {
     std::string scene;     // first scene; empty: the first of the build list
     int level = 0;         // 0: not given
     uint64_t seed = 1;
+    bool seedGiven = false; // a window run without --seed draws its seed from the clock
+    bool logToStderr = false;
     int64_t frames = -1;   // -1: run until quit
     double dt = 1.0 / 60.0;
     bool dtGiven = false;

@@ -133,7 +133,8 @@ int WindowLoop::open() {
     config.height = opts.height;
     std::string error;
     if (!s_->window.open(config, error)) {
-        std::fprintf(stderr, "lanerunner: %s (use --headless to run without a window)\n", error.c_str());
+        const bool hinted = error.find("--headless") != std::string::npos;
+        std::fprintf(stderr, "lanerunner: %s%s\n", error.c_str(), hinted ? "" : " (use --headless to run without a window)");
         return 1;
     }
     if (!s_->renderer.init(error)) {
@@ -163,6 +164,11 @@ int WindowLoop::open() {
     ctx.platform->setBeforeOpenLink([wp] { pauseRunningLevel(*wp); });
 
     s_->renderer.setFont(fontJob.get());
+
+    // Each window run draws its own street unless --seed asks for one; the debug overlay shows
+    // the seed so a run can be replayed.
+    if (!opts.seedGiven)
+        w.random().setSeed(uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
 
     glm::ivec2 size = s_->window.drawableSize();
     ctx.screen.width = size.x;

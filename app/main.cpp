@@ -5,6 +5,7 @@
 #include "app/AppSetup.h"
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
+#include "engine/core/Log.h"
 
 #if defined(LR_HAVE_SDL) && __has_include("app/WindowRunner.h")
 #include "app/WindowRunner.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         std::fprintf(code == 0 ? stdout : stderr, "%s\n", message.c_str());
         return code;
     }
+    engine::setGameLogEcho(opts.logToStderr);
 #ifndef LR_WINDOW
     if (!opts.headless) {
         if (!opts.screenshots.empty()) {

@@ -11,13 +11,18 @@ namespace engine {
 namespace {
 EventSink* g_sink = nullptr;
 bool g_quiet = false;
+bool g_echo = false;
 } // namespace
+
+void setGameLogEcho(bool echo) { g_echo = echo; }
 
 void setLogEventSink(EventSink* sink) { g_sink = sink; }
 
 void logGame(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
+    if (g_echo) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fputc('\n', stderr);
+    }
     if (g_sink) g_sink->emit("log ", text);
 }
 

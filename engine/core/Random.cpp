@@ -4,6 +4,7 @@
 namespace engine {
 
 void Random::setSeed(uint64_t seed) {
+    m_seed = seed;
     m_state = 0;
     m_inc = (seed << 1u) | 1u;
     next();

@@ -8,6 +8,8 @@ class Random {
 public:
     explicit Random(uint64_t seed = 1) { setSeed(seed); }
     void setSeed(uint64_t seed);
+    /// The seed last set, so a run can be replayed with it.
+    uint64_t seed() const { return m_seed; }
     /// Next raw 32-bit value.
     uint32_t next();
     /// Unbiased integer in [0, n); 0 when n <= 0.
@@ -18,6 +20,7 @@ public:
     float range(float a, float b);
 
 private:
+    uint64_t m_seed = 1;
     uint64_t m_state = 0;
     uint64_t m_inc = 0;
 };

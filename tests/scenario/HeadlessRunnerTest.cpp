@@ -125,3 +125,20 @@ TEST(HeadlessRunner, HeadlessRunLoadsNoWindowLibraries) {
     for (const char* lib : {"libSDL2", "libGLESv2", "libEGL", "libGLX", "libasound", "libpulse"})
         EXPECT_EQ(r.err.find(lib), std::string::npos) << lib << " was loaded by a headless run";
 }
+
+// Standard output is for what the user asked for: the game's log lines ("play" when the music
+// starts, "No: N" in the menu) go to the trace, and to standard error only with --log.
+TEST(HeadlessRunner, GameLogLinesStayOffStandardOutput) {
+    const std::string trace = tempPath("log.jsonl");
+    const std::string common = "--headless --level 1 --frames 400 --settings " + tempPath("log.txt");
+    auto quiet = runExe(common + " --trace " + trace);
+    ASSERT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err.find("play"), std::string::npos) << quiet.err;
+    EXPECT_NE(lrtest::slurp(trace).find("\"log play\""), std::string::npos);
+
+    auto asked = runExe(common + " --log");
+    ASSERT_EQ(asked.code, 0) << asked.err;
+    EXPECT_EQ(asked.out, "");
+    EXPECT_NE(asked.err.find("play\n"), std::string::npos) << asked.err;
+}

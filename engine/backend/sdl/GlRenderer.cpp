@@ -234,11 +234,12 @@ void GlRenderer::drawDebug(World& world, int, int height) {
     char text[256];
     std::snprintf(text, sizeof text,
                   "frame %.2f ms\ndraw calls %d   triangles %d\nbatches %d   instances %d   culled %d\n"
-                  "instance upload %lld B\nentities %zu",
+                  "instance upload %lld B\nentities %zu\nseed %llu",
                   double(m_frameMs), m_prev.drawCalls, m_prev.triangles, m_prev.batches, m_prev.instances, m_prev.culled,
-                  (long long)m_prev.instanceBytesUploaded, world.liveEntityCount());
+                  (long long)m_prev.instanceBytesUploaded, world.liveEntityCount(),
+                  (unsigned long long)world.random().seed());
     float size = std::max(13.0f, float(height) * 0.022f);
-    float w = m_font->measure(text, size) + 20, h = m_font->lineHeight(size) * 5 + 16;
+    float w = m_font->measure(text, size) + 20, h = m_font->lineHeight(size) * 6 + 16;
     const AtlasRegion& white = m_atlas->white();
     Rect r{8, float(height) - h - 8, w, h};
     m_batch->quad(r, white.uv, white.page, glm::vec4(0, 0, 0, 0.6f), GuiMode::Image, m_screen);

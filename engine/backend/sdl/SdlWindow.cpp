@@ -1,12 +1,15 @@
 #include "engine/backend/sdl/SdlWindow.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 #endif
 
 #include "engine/backend/sdl/Gl.h"
+#include "engine/backend/sdl/QuietStderr.h"
 #include "engine/backend/sdl/SdlApi.h"
 
 #include "engine/core/Log.h"
@@ -57,8 +60,23 @@ bool SdlWindow::open(const WindowConfig& config, std::string& error) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    int initResult = 0;
+    {
+        QuietStderr quiet;
+        initResult = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    if (initResult != 0) {
         error = std::string("cannot initialise SDL video: ") + SDL_GetError();
+        return false;
+    }
+    // Without a display SDL falls back to a driver that shows nothing; a window nobody can see
+    // would run until killed. An offscreen run asked for by name is fine.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string_view chosen = driver ? driver : "";
+    if (!std::getenv("SDL_VIDEODRIVER") && (chosen == "offscreen" || chosen == "dummy")) {
+        error = "no display found; play without one with --headless (scripted input, see --help), or render "
+                "offscreen with SDL_VIDEODRIVER=offscreen";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
