@@ -17,7 +17,7 @@ mkdir -p "$OUT"
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-COMMON=(--seed 1 --dt 0.016666668 --size 1280x720)
+COMMON=(--seed 1 --dt 0.016666668)
 WANTED=("$@")
 
 wanted() {
@@ -27,7 +27,8 @@ wanted() {
     return 1
 }
 
-# shot SETTINGS SCRIPT "FRAME:NAME ..." [game arguments...]: one run that saves the named frames.
+# shot SETTINGS SCRIPT "FRAME:NAME ..." [game arguments...]: one run that saves the named frames,
+# at SIZE (default 1280x720).
 shot() {
     local settings=$1 script=$2 frames=$3
     shift 3
@@ -42,7 +43,7 @@ shot() {
     done
     ((any)) || return 0
     echo "screenshots: $frames" >&2
-    "$EXE" "${COMMON[@]}" --settings "$settings" --input "$SCRIPTS/$script" --frames $((last + 1)) \
+    "$EXE" "${COMMON[@]}" --size "${SIZE:-1280x720}" --settings "$settings" --input "$SCRIPTS/$script" --frames $((last + 1)) \
         "${args[@]}" "$@" >"$TMP/run.log" 2>&1 || {
         cat "$TMP/run.log" >&2
         exit 1
@@ -107,4 +108,11 @@ if wanted run_contrast; then
     "$EXE" --headless --settings "$contrast" --scene mainmanu --frames 10 --input "$TMP/contrast.txt" >/dev/null
     shot "$contrast" level1.txt "1003:run_contrast" --level 1
 fi
+# A phone held upright: the controls sit in a landscape band, the street fills the screen.
+SIZE=1080x2400 shot "$(fresh select)" level_select.txt "130:portrait_level_select"
+SIZE=1080x2400 shot "$(fresh level40)" level40.txt "700:portrait_powerups" --level 40
+SIZE=1080x2400 shot "$(fresh pause)" pause.txt "1210:portrait_pause" --level 1
+SIZE=1080x2400 shot "$(fresh gameover)" gameover.txt "1480:portrait_gameover" --level 1
+SIZE=1080x2400 shot "$(fresh fail)" fail.txt "990:portrait_fail" --level 1
+SIZE=1080x2400 shot "$(fresh level1)" level1.txt "3690:portrait_complete" --level 1
 echo "screenshots: written to $OUT/" >&2

@@ -19,12 +19,15 @@ public:
     /// Never scale beyond what keeps the whole reference layout inside the screen: on a very
     /// wide or very tall screen the width-height blend alone pushes edge controls off it.
     bool fitInside = false;
+    /// Played when a button of this canvas clicks (none when empty).
+    SoundRef clickSound;
 
     void visit(FieldVisitor& v) override {
         field(v, "referenceResolution", referenceResolution);
         field(v, "matchWidthOrHeight", matchWidthOrHeight);
         field(v, "sortOrder", sortOrder);
         field(v, "fitInside", fitInside);
+        field(v, "clickSound", clickSound);
     }
 
     /// Factor from reference pixels to screen pixels for a screen size.

@@ -108,6 +108,14 @@ TapRole tapRole(const WidgetParts& w) {
 
 TapRole tapRole(const Entity& e) { return tapRole(runningParts(e)); }
 
+// Reference pixels to screen pixels for a canvas laid out in the UI area.
+float canvasScale(const Canvas& canvas, const Rect& area) {
+    const glm::vec2 ref = canvas.referenceResolution;
+    float scale = canvas.scaleFor(area.width, area.height);
+    if (canvas.fitInside && ref.x > 0 && ref.y > 0) scale = std::min({scale, area.width / ref.x, area.height / ref.y});
+    return scale;
+}
+
 } // namespace
 
 GuiSystem::GuiSystem(World& world) : m_world(world) {
@@ -170,9 +178,7 @@ void GuiSystem::layoutCanvases() {
     // Pre-order over the widgets: later entries are drawn later and so lie on top.
     m_hitOrder.clear();
     for (Canvas* canvas : m_canvases) {
-        const glm::vec2 ref = canvas->referenceResolution;
-        float scale = canvas->scaleFor(area.width, area.height);
-        if (canvas->fitInside && ref.x > 0 && ref.y > 0) scale = std::min({scale, area.width / ref.x, area.height / ref.y});
+        const float scale = canvasScale(*canvas, area);
         struct Walker {
             std::vector<Widget>& out;
             float scale;
@@ -433,13 +439,14 @@ void GuiSystem::drawElements() {
 
     // Retained widgets, canvas by canvas, in pre-order.
     size_t ci = 0;
-    float scale = m_canvases.empty() ? 1.0f : m_canvases[0]->scaleFor(w, h);
+    const Rect area = uiArea(s);
+    float scale = m_canvases.empty() ? 1.0f : canvasScale(*m_canvases[0], area);
     // The components were found by the layout just before (Phase::Gui runs layoutCanvases and
     // then this, with no game code in between), so they are the running ones of this moment.
     for (const Widget& wd : m_hitOrder) {
         if (!wd.entity) {
             ++ci;
-            if (ci < m_canvases.size()) scale = m_canvases[ci]->scaleFor(w, h);
+            if (ci < m_canvases.size()) scale = canvasScale(*m_canvases[ci], area);
             continue;
         }
         Rect r = toTopLeft(wd.rect->screenRect(), h);
@@ -447,6 +454,8 @@ void GuiSystem::drawElements() {
         cmd.clip = screen;
         cmd.rect = r;
         if (UIImage* img = wd.image) {
+            // An image over the whole UI area (a panel's dim) covers the letterbox bands too.
+            if (wd.rect->screenRect() == area) cmd.rect = screen;
             cmd.kind = DrawKind::Texture;
             cmd.texture = img->texture;
             cmd.color = img->color;

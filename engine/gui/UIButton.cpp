@@ -1,7 +1,10 @@
 // Button bindings: resolved against registered component types and their operations.
 #include "engine/gui/UIButton.h"
 
+#include "engine/audio/Audio.h"
+#include "engine/core/Entity.h"
 #include "engine/core/Log.h"
+#include "engine/gui/Canvas.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -60,6 +63,16 @@ void resolveTree(Entity& e, std::string& error, bool& ok) {
 
 } // namespace
 
+void UIButton::playClickSound() {
+    for (const Entity* e = &entity(); e; e = e->parent()) {
+        const Canvas* canvas = e->getComponent<Canvas>();
+        if (!canvas) continue;
+        if (canvas->clickSound)
+            if (Audio* audio = world().service<Audio>()) audio->playClipAtPoint(canvas->clickSound, transform().position());
+        return;
+    }
+}
+
 bool UIButton::resolveBindings(std::string& error) {
     for (size_t i = 0; i < onClick.size(); ++i)
         if (!resolveOne(onClick[i], entity().name(), i, error)) return false;
@@ -68,6 +81,7 @@ bool UIButton::resolveBindings(std::string& error) {
 
 void UIButton::click() {
     world().events().emit("click ", entity().name());
+    playClickSound();
     // Index loop: an operation may change this button (a scene load, a clone) while it runs.
     for (size_t i = 0; i < onClick.size(); ++i) {
         UIBinding& b = onClick[i];

@@ -53,6 +53,9 @@ public:
     bool isPressed() const { return m_pressed; }
 
 private:
+    /// The click sound of the canvas this button is on, if it has one.
+    void playClickSound();
+
     friend class GuiSystem;
     bool m_pressed = false;
 };

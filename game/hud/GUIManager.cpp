@@ -16,6 +16,7 @@
 #include "game/hud/CalOnGUI.h"
 #include "game/hud/GUI_Calculate.h"
 #include "game/hud/HudText.h"
+#include "game/presentation/SoundManager.h"
 #include "game/levels/timer.h"
 #include "game/player/Controller.h"
 #include "game/run/GameAttribute.h"
@@ -286,6 +287,7 @@ void GUIManager::CheckTypeButtonAction(int32_t i) {
     const engine::ScreenTexture* tex = b.guiTexture.get();
     if (!tex || !tex->enabled()) return;
     GameAttribute* run = GameAttribute::gameAttribute.get();
+    if (SoundManager* sound = SoundManager::instance.get()) sound->PlayingSound("Click");
     switch (b.buttonType) {
     case ButtonType::pause:
         if (run && run->life > 0) run->Pause(true);

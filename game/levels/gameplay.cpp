@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "game/items/Item.h"
 #include "game/levels/mainmanu.h"
+#include "game/presentation/SoundManager.h"
 
 namespace game {
 
@@ -101,6 +102,7 @@ void gameplay::update() {
 }
 
 engine::Routine gameplay::loadfail() {
+    if (SoundManager* sound = SoundManager::instance.get()) sound->PlayingSound("LevelFail");
     co_await engine::seconds(2);
     setVolume(world(), 0);
     world().setTimeScale(0);

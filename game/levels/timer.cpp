@@ -9,6 +9,7 @@
 #include "game/hud/GUIManager.h"
 #include "game/levels/mainmanu.h"
 #include "game/presentation/CameraFollow.h"
+#include "game/presentation/SoundManager.h"
 
 namespace game {
 
@@ -74,6 +75,7 @@ void timer::update() {
 }
 
 engine::Routine timer::loadend() {
+    if (SoundManager* sound = SoundManager::instance.get()) sound->PlayingSound("LevelComplete");
     co_await engine::seconds(1);
     if (auto* audio = world().service<engine::Audio>()) audio->setListenerVolume(0);
     world().setTimeScale(0);

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+
+#include "engine/backend/sdl/QuietStderr.h"
 #include "engine/backend/sdl/SdlApi.h"
 #include "engine/content/procedural/Synth.h"
 #include "engine/core/Log.h"
@@ -44,7 +47,12 @@ SdlAudio::SdlAudio(World& world) : Audio(world) {
         logDiagf("audio: %s: the game runs muted", error.c_str());
         return;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    int initResult = 0;
+    {
+        QuietStderr quiet;
+        initResult = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (initResult != 0) {
         logDiagf("audio: no audio device (%s): the game runs muted", SDL_GetError());
         return;
     }
@@ -56,7 +64,10 @@ SdlAudio::SdlAudio(World& world) : Audio(world) {
     want.callback = &SdlAudio::callback;
     want.userdata = this;
     // Only the rate may differ from what we ask (clips are stepped to it); SDL converts the rest.
-    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    {
+        QuietStderr quiet;
+        m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    }
     if (m_device == 0) {
         logDiagf("audio: cannot open the audio device (%s): the game runs muted", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -181,99 +181,125 @@ template <class F> void addWrapped(std::vector<float>& b, float rate, float star
     }
 }
 
-void music(const SoundRecipe& r, float rate, std::vector<float>& b) {
-    const float bpm = 120;
-    const float beat = 60.0f / bpm;
-    float len = float(b.size()) / rate;
-    int bars = std::max(1, int(std::lround(len / (4 * beat))));
-    // Progression in C major: C G Am F | C G F G (roots as MIDI notes), unless authored.
+// One bar of the loop: where it starts, its chord root (MIDI) and the chord's third (semitones).
+struct Bar {
+    int index;
+    float start;
+    int root;
+    int third;
+};
+
+constexpr float kBeat = 60.0f / 120.0f; // 120 beats per minute
+
+/// Bass: root and octave on eighth notes, plucked.
+void musicBass(const Bar& bar, float rate, std::vector<float>& b) {
+    for (int e = 0; e < 8; ++e) {
+        int note = bar.root - 12 + ((e % 4 == 3) ? 12 : 0) + ((e == 6) ? 7 : 0);
+        float f = midiHz(note);
+        addWrapped(b, rate, bar.start + float(e) * kBeat / 2, kBeat / 2, [f](float t) {
+            float env = std::min(1.0f, t / 0.005f) * std::exp(-t * 6.0f) * std::min(1.0f, (0.25f - t) / 0.02f);
+            float ph = f * t;
+            return 0.32f * env * (0.7f * tri(ph) + 0.3f * std::sin(kTwoPi * ph));
+        });
+    }
+}
+
+/// Chords: off-beat stabs of the triad (root, third, fifth) an octave up.
+void musicChords(const Bar& bar, float rate, std::vector<float>& b) {
+    int chord[3] = {bar.root + 12, bar.root + 12 + bar.third, bar.root + 12 + 7};
+    for (int q = 0; q < 4; ++q) {
+        float start = bar.start + float(q) * kBeat + kBeat / 2;
+        for (int v = 0; v < 3; ++v) {
+            float f = midiHz(chord[v]);
+            addWrapped(b, rate, start, kBeat * 0.45f, [f](float t) {
+                float env = std::min(1.0f, t / 0.01f) * std::exp(-t * 5.0f) * std::min(1.0f, (0.225f - t) / 0.03f);
+                float ph = f * t;
+                return 0.07f * env * (std::sin(kTwoPi * ph) + 0.4f * std::sin(kTwoPi * 2 * ph) + 0.15f * tri(ph * 1.003f));
+            });
+        }
+    }
+}
+
+/// Melody: a pentatonic phrase over the chord, two bars call, two bars answer.
+void musicMelody(const Bar& bar, float rate, std::vector<float>& b) {
+    static const int kScale[5] = {0, 2, 4, 7, 9};
+    static const int kPhrase[16] = {4, -1, 3, 2, 3, -1, 1, 0, 2, -1, 2, 3, 4, 3, 2, -1};
+    for (int s = 0; s < 8; ++s) {
+        int idx = kPhrase[(bar.index % 2) * 8 + s];
+        if (idx < 0) continue;
+        int degree = (idx + (bar.index / 2) % 2) % 5;
+        int note = 72 + kScale[degree] + ((bar.index % 4 == 3 && s >= 6) ? -5 : 0);
+        float f = midiHz(note);
+        float dur = kBeat / 2 * 0.95f;
+        addWrapped(b, rate, bar.start + float(s) * kBeat / 2, dur, [f, dur](float t) {
+            float env = std::min(1.0f, t / 0.008f) * std::exp(-t * 3.5f) * std::min(1.0f, (dur - t) / 0.03f);
+            float vib = 1.0f + 0.004f * std::sin(kTwoPi * 5.5f * t);
+            float ph = f * vib * t;
+            return 0.16f * env * (std::sin(kTwoPi * ph) + 0.2f * std::sin(kTwoPi * 3 * ph));
+        });
+    }
+}
+
+/// White noise from a xorshift state, in [-1, 1).
+float xorshiftNoise(uint32_t& seed) {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return float(seed) / 2147483648.0f - 1.0f;
+}
+
+/// Drums: kick on 1 and 3, snare on 2 and 4, closed hats on eighths.
+void musicDrums(const Bar& bar, const Noise& noise, float rate, std::vector<float>& b) {
+    for (int q = 0; q < 4; ++q) {
+        float start = bar.start + float(q) * kBeat;
+        if (q % 2 == 0) {
+            addWrapped(b, rate, start, 0.25f, [](float t) {
+                float ph = 50.0f * t + 90.0f * (1.0f - std::exp(-t * 30.0f)) / 30.0f; // pitch falls 140 -> 50 Hz
+                return 0.55f * std::sin(kTwoPi * ph) * std::exp(-t * 12.0f) * std::min(1.0f, (0.25f - t) / 0.02f);
+            });
+        } else {
+            uint32_t seed = noise.state + uint32_t(q * 977 + bar.index * 131);
+            addWrapped(b, rate, start, 0.2f, [seed](float t) mutable {
+                float w = xorshiftNoise(seed);
+                float tone = std::sin(kTwoPi * 190.0f * t) * std::exp(-t * 25.0f);
+                return (0.22f * w * std::exp(-t * 18.0f) + 0.15f * tone) * std::min(1.0f, (0.2f - t) / 0.02f);
+            });
+        }
+        for (int h = 0; h < 2; ++h) {
+            uint32_t seed = uint32_t(bar.index * 8 + q * 2 + h + 7) * 2654435761u;
+            float accent = h == 1 ? 1.0f : 0.6f;
+            addWrapped(b, rate, start + float(h) * kBeat / 2, 0.05f, [seed, accent, prev = 0.0f](float t) mutable {
+                float w = xorshiftNoise(seed);
+                float hp = w - prev; // crude high-pass keeps the hats bright
+                prev = w;
+                return 0.06f * accent * hp * std::exp(-t * 60.0f) * std::min(1.0f, (0.05f - t) / 0.01f);
+            });
+        }
+    }
+}
+
+/// The chord of a bar: the authored root when there is one, else the default progression in
+/// C major, C G Am F | C G F G.
+Bar musicBar(const SoundRecipe& r, int index) {
     static const int kRoots[8] = {48, 43, 45, 41, 48, 43, 41, 43};
     static const int kThirds[8] = {4, 4, 3, 4, 4, 4, 4, 4};
+    int root = kRoots[index % 8];
+    if (size_t(index) < r.frequencies.size() && r.frequencies[size_t(index)] > 0)
+        root = int(std::lround(69 + 12 * std::log2(r.frequencies[size_t(index)] / 440.0f)));
+    return Bar{index, float(index) * 4 * kBeat, root, kThirds[index % 8]};
+}
+
+/// A seamless loop of whole bars: bass, chord stabs, melody and drums, bar by bar.
+void music(const SoundRecipe& r, float rate, std::vector<float>& b) {
+    float len = float(b.size()) / rate;
+    int bars = std::max(1, int(std::lround(len / (4 * kBeat))));
     Noise noise(r.seed);
-
-    for (int bar = 0; bar < bars; ++bar) {
-        int root = kRoots[bar % 8];
-        if (size_t(bar) < r.frequencies.size() && r.frequencies[bar] > 0)
-            root = int(std::lround(69 + 12 * std::log2(r.frequencies[bar] / 440.0f)));
-        int third = kThirds[bar % 8];
-        float barStart = float(bar) * 4 * beat;
-
-        // Bass: root and octave on eighth notes, plucked.
-        for (int e = 0; e < 8; ++e) {
-            int note = root - 12 + ((e % 4 == 3) ? 12 : 0) + ((e == 6) ? 7 : 0);
-            float f = midiHz(note);
-            addWrapped(b, rate, barStart + float(e) * beat / 2, beat / 2, [f](float t) {
-                float env = std::min(1.0f, t / 0.005f) * std::exp(-t * 6.0f) * std::min(1.0f, (0.25f - t) / 0.02f);
-                float ph = f * t;
-                return 0.32f * env * (0.7f * tri(ph) + 0.3f * std::sin(kTwoPi * ph));
-            });
-        }
-        // Chords: off-beat stabs of the triad (root, third, fifth) an octave up.
-        int chord[3] = {root + 12, root + 12 + third, root + 12 + 7};
-        for (int q = 0; q < 4; ++q) {
-            float start = barStart + float(q) * beat + beat / 2;
-            for (int v = 0; v < 3; ++v) {
-                float f = midiHz(chord[v]);
-                addWrapped(b, rate, start, beat * 0.45f, [f](float t) {
-                    float env = std::min(1.0f, t / 0.01f) * std::exp(-t * 5.0f) * std::min(1.0f, (0.225f - t) / 0.03f);
-                    float ph = f * t;
-                    return 0.07f * env * (std::sin(kTwoPi * ph) + 0.4f * std::sin(kTwoPi * 2 * ph) + 0.15f * tri(ph * 1.003f));
-                });
-            }
-        }
-        // Melody: a pentatonic phrase over the chord, two bars call, two bars answer.
-        static const int kScale[5] = {0, 2, 4, 7, 9};
-        static const int kPhrase[16] = {4, -1, 3, 2, 3, -1, 1, 0, 2, -1, 2, 3, 4, 3, 2, -1};
-        for (int s = 0; s < 8; ++s) {
-            int idx = kPhrase[(bar % 2) * 8 + s];
-            if (idx < 0) continue;
-            int degree = (idx + (bar / 2) % 2) % 5;
-            int note = 72 + kScale[degree] + ((bar % 4 == 3 && s >= 6) ? -5 : 0);
-            float f = midiHz(note);
-            float dur = beat / 2 * 0.95f;
-            addWrapped(b, rate, barStart + float(s) * beat / 2, dur, [f, dur](float t) {
-                float env = std::min(1.0f, t / 0.008f) * std::exp(-t * 3.5f) * std::min(1.0f, (dur - t) / 0.03f);
-                float vib = 1.0f + 0.004f * std::sin(kTwoPi * 5.5f * t);
-                float ph = f * vib * t;
-                return 0.16f * env * (std::sin(kTwoPi * ph) + 0.2f * std::sin(kTwoPi * 3 * ph));
-            });
-        }
-        // Drums: kick on 1 and 3, snare on 2 and 4, closed hats on eighths.
-        for (int q = 0; q < 4; ++q) {
-            float start = barStart + float(q) * beat;
-            if (q % 2 == 0) {
-                addWrapped(b, rate, start, 0.25f, [](float t) {
-                    float f = 50.0f + 90.0f * std::exp(-t * 30.0f);
-                    float ph = 50.0f * t + 90.0f * (1.0f - std::exp(-t * 30.0f)) / 30.0f;
-                    (void)f;
-                    return 0.55f * std::sin(kTwoPi * ph) * std::exp(-t * 12.0f) * std::min(1.0f, (0.25f - t) / 0.02f);
-                });
-            } else {
-                uint32_t seed = noise.state + uint32_t(q * 977 + bar * 131);
-                addWrapped(b, rate, start, 0.2f, [seed, rate](float t) mutable {
-                    (void)rate;
-                    seed ^= seed << 13;
-                    seed ^= seed >> 17;
-                    seed ^= seed << 5;
-                    float w = float(seed) / 2147483648.0f - 1.0f;
-                    float tone = std::sin(kTwoPi * 190.0f * t) * std::exp(-t * 25.0f);
-                    return (0.22f * w * std::exp(-t * 18.0f) + 0.15f * tone) * std::min(1.0f, (0.2f - t) / 0.02f);
-                });
-            }
-            for (int h = 0; h < 2; ++h) {
-                uint32_t seed = uint32_t(bar * 8 + q * 2 + h + 7) * 2654435761u;
-                float accent = h == 1 ? 1.0f : 0.6f;
-                addWrapped(b, rate, start + float(h) * beat / 2, 0.05f, [seed, accent, prev = 0.0f](float t) mutable {
-                    seed ^= seed << 13;
-                    seed ^= seed >> 17;
-                    seed ^= seed << 5;
-                    float w = float(seed) / 2147483648.0f - 1.0f;
-                    float hp = w - prev; // crude high-pass keeps the hats bright
-                    prev = w;
-                    return 0.06f * accent * hp * std::exp(-t * 60.0f) * std::min(1.0f, (0.05f - t) / 0.01f);
-                });
-            }
-        }
+    for (int i = 0; i < bars; ++i) {
+        const Bar bar = musicBar(r, i);
+        musicBass(bar, rate, b);
+        musicChords(bar, rate, b);
+        musicMelody(bar, rate, b);
+        musicDrums(bar, noise, rate, b);
     }
 }
 
