@@ -17,7 +17,7 @@ mkdir -p "$OUT"
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-COMMON=(--seed 1 --dt 0.016666668)
+COMMON=(--dt 0.016666668)
 WANTED=("$@")
 
 wanted() {
@@ -28,7 +28,7 @@ wanted() {
 }
 
 # shot SETTINGS SCRIPT "FRAME:NAME ..." [game arguments...]: one run that saves the named frames,
-# at SIZE (default 1280x720).
+# at SIZE (default 1280x720) with seed SEED (default 1).
 shot() {
     local settings=$1 script=$2 frames=$3
     shift 3
@@ -43,7 +43,7 @@ shot() {
     done
     ((any)) || return 0
     echo "screenshots: $frames" >&2
-    "$EXE" "${COMMON[@]}" --size "${SIZE:-1280x720}" --settings "$settings" --input "$SCRIPTS/$script" --frames $((last + 1)) \
+    "$EXE" "${COMMON[@]}" --seed "${SEED:-1}" --size "${SIZE:-1280x720}" --settings "$settings" --input "$SCRIPTS/$script" --frames $((last + 1)) \
         "${args[@]}" "$@" >"$TMP/run.log" 2>&1 || {
         cat "$TMP/run.log" >&2
         exit 1
@@ -110,7 +110,9 @@ if wanted run_contrast; then
 fi
 # A phone held upright: the controls sit in a landscape band, the street fills the screen.
 SIZE=1080x2400 shot "$(fresh select)" level_select.txt "130:portrait_level_select"
-SIZE=1080x2400 shot "$(fresh level40)" level40.txt "700:portrait_powerups" --level 40
+# Two power-ups at once: level 40 on seed 4 with the level-1 moves and obstacle contacts off.
+SIZE=1080x2400 SEED=4 shot "$(fresh powerups)" level1.txt "1125:portrait_powerups" --level 40 \
+    --set GameAttribute.ageless=true
 SIZE=1080x2400 shot "$(fresh pause)" pause.txt "1210:portrait_pause" --level 1
 SIZE=1080x2400 shot "$(fresh gameover)" gameover.txt "1480:portrait_gameover" --level 1
 SIZE=1080x2400 shot "$(fresh fail)" fail.txt "990:portrait_fail" --level 1

@@ -5,6 +5,7 @@
 
 #include "engine/gui/GuiSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -162,7 +163,10 @@ void GUIManager::updatePlaying() {
 
     // The frame after loading the runner is cloned only in the routine phase, and its handle is
     // empty until it starts: leave the indicators as they are until then.
+    // The running power-ups take the authored slots in list order, so when one ends the badges
+    // below it move up and no gap is left.
     if (const Controller* player = Controller::instace.get()) {
+        size_t slot = 0;
         for (size_t i = 0; i < itemStateSet.size(); ++i) {
             GroupGUITexture& g = itemStateSet[i];
             float time = 0;
@@ -176,7 +180,7 @@ void GUIManager::updatePlaying() {
             const bool shown = time > 0;
             setShown(g.guiTexture.get(), shown);
             setShown(g.guiText.get(), shown);
-            if (shown) ShowGUI(int32_t(i), time);
+            if (shown) ShowGUI(int32_t(i), time, int32_t(slot++));
         }
     }
 
@@ -224,18 +228,25 @@ void GUIManager::updatePreview() {
     }
 }
 
-void GUIManager::ShowGUI(int32_t i, float time) {
+void GUIManager::ShowGUI(int32_t i, float time) { ShowGUI(i, time, i); }
+
+void GUIManager::ShowGUI(int32_t i, float time, int32_t slot) {
     if (i < 0 || size_t(i) >= itemStateSet.size() || !calOnGUI) return;
     GroupGUITexture& g = itemStateSet[size_t(i)];
+    const GroupGUITexture& at = slot >= 0 && size_t(slot) < itemStateSet.size() ? itemStateSet[size_t(slot)] : g;
     engine::ScreenTexture* icon = g.guiTexture.get();
-    if (icon) icon->pixelInset = calOnGUI->SetGUI(g.x, g.y, g.sizeX, g.sizeY);
+    if (icon) icon->pixelInset = calOnGUI->SetGUI(at.x, at.y, g.sizeX, g.sizeY);
     engine::ScreenText* text = g.guiText.get();
     if (!text) return;
     text->color = g.colorText;
-    const engine::Rect r = calOnGUI->SetGUI(g.x, g.y, g.sizeX);
-    // Centred on the icon; a text without an icon centres on its own square.
+    const engine::Rect r = calOnGUI->SetGUI(at.x, at.y, g.sizeX);
+    // A badge: the seconds beside the icon, not over it, in a size that follows the icon's, so
+    // both stay readable from small windows to large phone screens. A text without an icon
+    // takes its own square's place.
     const engine::Rect q = icon ? icon->pixelInset : r;
-    text->pixelOffset = {r.x + r.width * 0.5f, q.y + q.height * 0.5f};
+    text->alignment = engine::TextAnchor::MiddleLeft;
+    text->fontSize = std::max(14, int32_t(std::lround(q.height * 0.42f)));
+    text->pixelOffset = {q.x + q.width + q.width * 0.12f, q.y + q.height * 0.5f};
     HudText::Buffer buf;
     setText(*text, HudText::Rounded(buf, time, "s"));
 }

@@ -96,8 +96,10 @@ public:
     void start() override;
     void update() override;
 
-    // Lays out indicator i and writes its seconds.
+    // Lays out indicator i in its own slot and writes its seconds.
     void ShowGUI(int32_t i, float time);
+    // Lays out indicator i in the place of slot (an index into itemStateSet).
+    void ShowGUI(int32_t i, float time, int32_t slot);
     // Lays out score frame i.
     void ShowGUIScore(int32_t i);
     // Lays out button i.

@@ -93,8 +93,9 @@ void CameraFollow::Reset() {
 }
 
 void CameraFollow::ActiveShake() {
-    // Reduced motion: the camera keeps following and never jitters.
+    // Reduced motion: the camera keeps following and never jitters, and no hit flash shows.
     if (PlayerSettings::read(world()).reducedMotion) return;
+    ++shakeCount;
     shake = true;
     startRoutine("ShakeCamera", ShakeCamera());
 }

@@ -28,6 +28,8 @@ public:
     bool shake = false;
 
     static inline engine::Ref<CameraFollow> instace;
+    // Shakes started so far (the hit feedback starts its flash on each new one).
+    static inline uint32_t shakeCount = 0;
 
     void visit(engine::FieldVisitor& v) override;
     static void visitStatics(engine::FieldVisitor& v);

@@ -221,7 +221,7 @@ TEST_F(Hud, AHugeTextSizeSaturatesTheFontSize) {
     EXPECT_EQ(distance->fontSize, std::numeric_limits<int32_t>::max());
 }
 
-TEST_F(Hud, IndicatorsShowTheirRoundedSecondsCentredOnTheIcon) {
+TEST_F(Hud, IndicatorsShowTheirRoundedSecondsBesideTheIcon) {
     auto& jump = indicator(Item::TypeItem::ItemJump);
     struct Case {
         float time;
@@ -246,8 +246,35 @@ TEST_F(Hud, IndicatorsShowTheirRoundedSecondsCentredOnTheIcon) {
     EXPECT_FLOAT_EQ(inset.x, 34.375f);
     EXPECT_FLOAT_EQ(inset.y, 506.25f);
     EXPECT_FLOAT_EQ(inset.width, 93.75f);
-    EXPECT_EQ(jump.guiText->pixelOffset, glm::vec2(81.25f, 553.125f));
+    // Left-aligned an eighth of the icon's width past its right edge, level with its middle.
+    EXPECT_EQ(jump.guiText->pixelOffset, glm::vec2(34.375f + 93.75f + 11.25f, 553.125f));
+    EXPECT_EQ(jump.guiText->alignment, engine::TextAnchor::MiddleLeft);
+    EXPECT_EQ(jump.guiText->fontSize, 39) << "0.42 of the icon's height";
     EXPECT_EQ(jump.guiText->color, (engine::Color{1, 0.9f, 0.2f, 1}));
+}
+
+TEST_F(Hud, RunningBadgesCloseUpWhenOneEnds) {
+    auto& jump = indicator(Item::TypeItem::ItemJump);
+    auto& sprint = indicator(Item::TypeItem::ItemSprint);
+    auto& magnet = indicator(Item::TypeItem::ItemMagnet);
+    jump.y = 1180;
+    sprint.y = 1000;
+    magnet.y = 820;
+    player->timeJump = 2;
+    player->timeSprint = 0;
+    player->timeMagnet = 5;
+    frame();
+    const float top = jump.guiTexture->pixelInset.y;
+    EXPECT_FLOAT_EQ(magnet.guiTexture->pixelInset.y, top - 180 * 0.46875f) << "magnet takes the second slot, not its own third";
+    player->timeJump = 0;
+    frame();
+    EXPECT_FALSE(jump.guiTexture->enabled());
+    EXPECT_FLOAT_EQ(magnet.guiTexture->pixelInset.y, top) << "the jump ended: the magnet moves up to the first slot";
+    EXPECT_EQ(magnet.guiText->pixelOffset.y, top + 93.75f * 0.5f);
+    player->timeSprint = 3;
+    frame();
+    EXPECT_FLOAT_EQ(sprint.guiTexture->pixelInset.y, top) << "list order: the sprint comes before the magnet";
+    EXPECT_FLOAT_EQ(magnet.guiTexture->pixelInset.y, top - 180 * 0.46875f);
 }
 
 TEST_F(Hud, EachIndicatorReadsItsOwnTimer) {
@@ -295,8 +322,8 @@ TEST_F(Hud, AbsentIconOrTextIsSkipped) {
     player->timeJump = 1;
     frame();
     EXPECT_EQ(textOnly.guiText->text, "2s");
-    // Centred on its own square: (130 fx, 1180 fx) = (81.25, 737.5).
-    EXPECT_EQ(textOnly.guiText->pixelOffset, glm::vec2(81.25f, 737.5f));
+    // Beside its own square: (130 fx, 1180 fx) = (81.25, 737.5) is the square's centre.
+    EXPECT_EQ(textOnly.guiText->pixelOffset, glm::vec2(81.25f + 46.875f + 11.25f, 737.5f));
     EXPECT_TRUE(iconOnly.guiTexture->enabled());
 }
 

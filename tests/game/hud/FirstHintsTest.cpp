@@ -1,0 +1,87 @@
+// First-time obstacle hints: each kind once per install, the nearest obstacle in view first, one
+// line at a time, and never for what is behind the runner or out of view.
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/gui/UIText.h"
+#include "engine/storage/SettingsStore.h"
+#include "game/hud/FirstHints.h"
+#include "game/items/Item.h"
+#include "game/player/Controller.h"
+#include "support/WorldFixture.h"
+
+namespace {
+
+using game::FirstHints;
+using game::Item;
+
+TEST(FirstHintsKinds, ObstacleTemplatesByName) {
+    EXPECT_EQ(FirstHints::kindOf("Item_Barrier"), FirstHints::Barrier);
+    EXPECT_EQ(FirstHints::kindOf("Item_Block(Clone)"), FirstHints::Block);
+    EXPECT_EQ(FirstHints::kindOf("Item_RollBar"), FirstHints::RollBar);
+    EXPECT_EQ(FirstHints::kindOf("Item_Coin"), FirstHints::kKinds);
+    EXPECT_EQ(FirstHints::kindOf("Barrier"), FirstHints::kKinds);
+}
+
+class Hints : public lrtest::WorldFixture {
+protected:
+    Hints() {
+        engine::setDiagQuiet(true);
+        store = std::make_unique<engine::SettingsStore>();
+        engine::setDiagQuiet(false);
+        world.setService<engine::SettingsStore>(store.get());
+        holder = world.createEntity("Holder");
+        holder->setActive(false); // the runner's own behaviour does not run
+        game::Controller::instace = holder->addComponent<game::Controller>();
+        line = world.createEntity("Hint")->addComponent<engine::UIText>();
+    }
+    ~Hints() override { game::Controller::instace = nullptr; }
+    FirstHints* makeHints() {
+        FirstHints* h = world.createEntity("Hints")->addComponent<FirstHints>();
+        h->text = line;
+        return h;
+    }
+    void obstacle(const char* name, Item::TypeItem type, float z) {
+        engine::Entity* e = world.createEntity(name);
+        e->transform().setPosition({0, 0, z});
+        e->addComponent<Item>()->typeItem = type;
+    }
+    void seconds(float s) {
+        for (int i = 0; i < int(s * 60); ++i) world.step(1.0 / 60);
+    }
+    bool shown() const { return line->entity().activeSelf(); }
+
+    std::unique_ptr<engine::SettingsStore> store;
+    engine::Entity* holder = nullptr;
+    engine::UIText* line = nullptr;
+};
+
+TEST_F(Hints, EachKindOnceNearestFirstAndRemembered) {
+    obstacle("Item_Block", Item::TypeItem::Obstacle, 20);
+    obstacle("Item_Barrier", Item::TypeItem::Obstacle, 12);
+    obstacle("Item_RollBar", Item::TypeItem::Obstacle_Roll, 60); // out of view
+    obstacle("Item_RollBar", Item::TypeItem::Obstacle_Roll, -5); // behind
+    makeHints();
+    seconds(0.2f);
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(line->text, FirstHints::line(FirstHints::Barrier)) << "the nearest first";
+    EXPECT_EQ(store->getInt("hint_barrier"), 1) << "stored as soon as it is shown";
+    seconds(2);
+    EXPECT_EQ(line->text, FirstHints::line(FirstHints::Barrier)) << "one line at a time, for its full time";
+    seconds(1.2f);
+    EXPECT_EQ(line->text, FirstHints::line(FirstHints::Block));
+    seconds(3.2f);
+    EXPECT_FALSE(shown()) << "the roll bar is not in view: nothing more";
+    EXPECT_FALSE(store->hasKey("hint_rollbar"));
+    EXPECT_EQ(world.time().timeScale, 1.0f) << "the run never pauses for a hint";
+}
+
+TEST_F(Hints, AnInstallThatSawAHintDoesNotSeeItAgain) {
+    store->setInt("hint_barrier", 1);
+    obstacle("Item_Barrier", Item::TypeItem::Obstacle, 10);
+    makeHints();
+    seconds(1);
+    EXPECT_FALSE(shown());
+}
+
+} // namespace
