@@ -6,8 +6,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
-#include "game/levels/gameplay.h"
-#include "game/track/PatternSystem.h"
+#include "game/Game.h"
 
 namespace app {
 
@@ -22,15 +21,22 @@ void CallDispatcher::phase(engine::Phase p) {
             engine::logDiagf("call %s.%s: no such operation", c.component.c_str(), c.operation.c_str());
             continue;
         }
-        std::vector<engine::Component*> targets;
-        m_world.findComponentsOfType(*type, targets);
-        for (engine::Component* comp : targets)
-            if (comp->isRunning()) op->call(*comp);
+        engine::callOnRunning(m_world, *type, *op);
     }
     m_queue.clear();
 }
 
+AppContext::AppContext() = default;
 AppContext::~AppContext() { shutdownApp(*this); }
+
+int SetupResult::exitCode() const {
+    switch (status) {
+    case Status::Ready: return 0;
+    case Status::ContentError: return 1;
+    case Status::UsageError: return 2;
+    }
+    return 2;
+}
 
 std::string defaultContentDir() {
     if (const char* env = std::getenv("LANERUNNER_CONTENT")) return env;
@@ -57,21 +63,8 @@ std::string defaultSettingsFile() {
     return (fs::path(base) / "lanerunner" / "settings.txt").string();
 }
 
-namespace {
-// Authored pattern tables are checked when a scene loads: a violation stops the load with one line.
-void checkTrackContent(engine::World&, const std::vector<engine::Entity*>& roots, const std::string& file) {
-    for (engine::Entity* r : roots)
-        if (auto* ps = r->getComponentInChildren<game::PatternSystem>(true)) {
-            std::string e;
-            if (!game::PatternSystem::validatePatterns(*ps, e))
-                throw engine::ContentError(file + ": error: " + r->name() + "/components/PatternSystem" + e);
-        }
-}
-} // namespace
 
-int setupApp(AppContext& ctx, const Options& opts, std::string& error) {
-    static const bool checksAdded = (engine::ContentLoader::addSceneCheck(&checkTrackContent), true);
-    (void)checksAdded;
+SetupResult setupApp(AppContext& ctx, const Options& opts) {
     ctx.options = opts;
     ctx.world = std::make_unique<engine::World>();
     engine::World& w = *ctx.world;
@@ -83,9 +76,8 @@ int setupApp(AppContext& ctx, const Options& opts, std::string& error) {
 
     std::string settingsPath = opts.settingsGiven ? opts.settingsFile : defaultSettingsFile();
     if (!ctx.settings.open(settingsPath) && ctx.settings.refusedPath()) {
-        error = std::string("lanerunner: ") + (opts.settingsGiven ? "--settings" : "settings file") + ": '" +
-                settingsPath + "' is not a regular file";
-        return 2;
+        return SetupResult::usageError(std::string("lanerunner: ") + (opts.settingsGiven ? "--settings" : "settings file") + ": '" +
+                settingsPath + "' is not a regular file");
     }
     w.setService<engine::SettingsStore>(&ctx.settings);
 
@@ -94,18 +86,18 @@ int setupApp(AppContext& ctx, const Options& opts, std::string& error) {
     ctx.gui = std::make_unique<engine::GuiSystem>(w);
     ctx.calls = std::make_unique<CallDispatcher>(w);
 
+    ctx.game = game::createGame();
     ctx.content = std::make_unique<engine::ContentLoader>(opts.contentDir.empty() ? defaultContentDir() : opts.contentDir);
+    ctx.game->addSceneChecks(*ctx.content);
     try {
         ctx.content->loadAll(w);
     } catch (const std::exception& e) {
-        error = e.what();
-        return 1;
+        return SetupResult::contentError(e.what());
     }
     if (!opts.scene.empty()) {
         const auto& list = ctx.content->buildList();
         if (std::find(list.begin(), list.end(), opts.scene) == list.end()) {
-            error = "lanerunner: --scene: '" + opts.scene + "' is not in the build list";
-            return 2;
+            return SetupResult::usageError("lanerunner: --scene: '" + opts.scene + "' is not in the build list");
         }
     }
 
@@ -116,15 +108,14 @@ int setupApp(AppContext& ctx, const Options& opts, std::string& error) {
         std::string typeName = s.substr(0, dot), field = s.substr(dot + 1, eq - dot - 1), value = s.substr(eq + 1);
         const engine::ComponentType* type = engine::ComponentRegistry::get().find(typeName);
         if (!type) {
-            error = "lanerunner: --set: unknown component type '" + typeName + "'";
-            return 2;
+            return SetupResult::usageError("lanerunner: --set: unknown component type '" + typeName + "'");
         }
         std::string why;
         bool outOfRange = false;
         if (!engine::setFieldFromText(nullptr, *type, field, value, w, why, &outOfRange)) {
-            error = "lanerunner: --set: " + why;
             // A value outside the field's range is refused as the same value in a content file is.
-            return outOfRange ? 1 : 2;
+            std::string message = "lanerunner: --set: " + why;
+            return outOfRange ? SetupResult::contentError(message) : SetupResult::usageError(message);
         }
         ctx.sets.push_back({type, field, value});
     }
@@ -145,31 +136,23 @@ int setupApp(AppContext& ctx, const Options& opts, std::string& error) {
         for (const auto& t : opts.traceTypes) {
             const engine::ComponentType* type = engine::ComponentRegistry::get().find(t);
             if (!type) {
-                error = "lanerunner: --trace-types: unknown component type '" + t + "'";
-                return 2;
+                return SetupResult::usageError("lanerunner: --trace-types: unknown component type '" + t + "'");
             }
             types.push_back(type);
         }
         std::string why;
         if (!ctx.trace.open(opts.traceFile, types, opts.traceEntities, why)) {
-            error = "lanerunner: " + why;
-            return 2;
+            return SetupResult::usageError("lanerunner: " + why);
         }
         w.events().setEnabled(true);
     }
 
     // Any number is accepted for trying the run scene, but only the level mode's own store progress.
-    if (opts.level != 0 && (opts.level < 1 || opts.level > game::gameplay::kLevelCount))
-        engine::logDiagf("lanerunner: --level %d: levels outside 1..%d store no progress", opts.level,
-                         game::gameplay::kLevelCount);
-    if (opts.level != 0) {
-        // The chosen level travels in the menu's static, as the level buttons set it.
-        if (const engine::ComponentType* menu = engine::ComponentRegistry::get().find("mainmanu")) {
-            std::string why;
-            engine::setFieldFromText(nullptr, *menu, "levelno", std::to_string(opts.level), w, why);
-        }
-    }
-    return -1;
+    const int32_t levels = ctx.game->levelCount();
+    if (opts.level != 0 && (opts.level < 1 || opts.level > levels))
+        engine::logDiagf("lanerunner: --level %d: levels outside 1..%d store no progress", opts.level, levels);
+    if (opts.level != 0) ctx.game->chooseLevel(opts.level);
+    return {};
 }
 
 bool startFirstScene(AppContext& ctx, std::string& error) {
@@ -191,15 +174,8 @@ bool startFirstScene(AppContext& ctx, std::string& error) {
     return true;
 }
 
-void pauseRunningLevel(engine::World& world) {
-    if (world.time().timeScale == 0) return;
-    const engine::ComponentType* type = engine::ComponentRegistry::get().find("gameplay");
-    const engine::Operation* op = type ? type->findOperation("pause") : nullptr;
-    if (!op) return;
-    std::vector<engine::Component*> targets;
-    world.findComponentsOfType(*type, targets);
-    for (engine::Component* c : targets)
-        if (c->isRunning()) op->call(*c);
+void pauseRunningLevel(AppContext& ctx) {
+    if (ctx.game && ctx.world) ctx.game->pauseRunningLevel(*ctx.world);
 }
 
 void shutdownApp(AppContext& ctx) {

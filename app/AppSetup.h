@@ -17,6 +17,7 @@
 #include "engine/services/Ads.h"
 #include "engine/services/Platform.h"
 #include "engine/storage/SettingsStore.h"
+#include "game/Game.h"
 
 namespace app {
 
@@ -39,7 +40,10 @@ private:
 /// Everything a running game holds. Members are declared so that services outlive the world's
 /// use of them: the world is destroyed last.
 struct AppContext {
+    AppContext();
     Options options;
+    /// The game, created at start-up: the app reaches it only through this interface.
+    std::unique_ptr<game::Game> game;
     std::unique_ptr<engine::World> world;
     std::unique_ptr<engine::ContentLoader> content;
     engine::SettingsStore settings;
@@ -70,13 +74,26 @@ std::string defaultContentDir();
 /// Default settings file in the user's data folder (XDG), empty when there is none.
 std::string defaultSettingsFile();
 
-/// Creates the world, loads content, opens settings, installs the engine services (not the
-/// backend ones), validates --set and the trace. Returns an exit code (1 content, 2 usage) or -1.
-int setupApp(AppContext& ctx, const Options& opts, std::string& error);
+/// How start-up ended: ready to run, or stopped with an exit code and one line to print.
+struct SetupResult {
+    enum class Status { Ready, ContentError, UsageError };
+    Status status = Status::Ready;
+    std::string message;
+
+    bool ready() const { return status == Status::Ready; }
+    /// 0 when ready, 1 for bad content, 2 for a bad command line.
+    int exitCode() const;
+    static SetupResult contentError(std::string m) { return {Status::ContentError, std::move(m)}; }
+    static SetupResult usageError(std::string m) { return {Status::UsageError, std::move(m)}; }
+};
+
+/// Creates the world and the game, loads content, opens settings, installs the engine services
+/// (not the backend ones), validates --set and the trace.
+SetupResult setupApp(AppContext& ctx, const Options& opts);
 /// Loads the first scene (after the backend services exist). Returns false on a bad scene.
 bool startFirstScene(AppContext& ctx, std::string& error);
 /// Pauses a running level the way the pause panel does (focus loss, background, links).
-void pauseRunningLevel(engine::World& world);
+void pauseRunningLevel(AppContext& ctx);
 /// Tears down in a safe order (routines, scene, services).
 void shutdownApp(AppContext& ctx);
 

@@ -19,8 +19,8 @@ void installHeadlessServices(AppContext& ctx) {
     ctx.audio = std::make_unique<engine::HeadlessAudio>(w);
     ctx.platform = std::make_unique<engine::HeadlessPlatform>(w);
     ctx.ads = std::make_unique<engine::HeadlessAds>(w);
-    engine::World* wp = &w;
-    ctx.platform->setBeforeOpenLink([wp] { pauseRunningLevel(*wp); });
+    AppContext* cp = &ctx;
+    ctx.platform->setBeforeOpenLink([cp] { pauseRunningLevel(*cp); });
 }
 
 int runHeadless(AppContext& ctx) {
@@ -43,7 +43,7 @@ int runHeadless(AppContext& ctx) {
         session.feed(ctx, frame);
         ctx.input.beginFrame();
         // Escape is the back button, as in a window: it pauses a running level.
-        if (ctx.input.getKeyDown(engine::Key::Escape)) pauseRunningLevel(w);
+        if (ctx.input.getKeyDown(engine::Key::Escape)) pauseRunningLevel(ctx);
         const double dt = session.stepFor(frame, ctx.options.dt);
         session.stepUsed(ctx, dt);
         w.step(dt);

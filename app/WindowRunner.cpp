@@ -160,8 +160,8 @@ int WindowLoop::open() {
     auto ads = std::make_unique<engine::SimulatedAds>(w, adsConfig);
     s_->simulatedAds = ads.get();
     ctx.ads = std::move(ads);
-    engine::World* wp = &w;
-    ctx.platform->setBeforeOpenLink([wp] { pauseRunningLevel(*wp); });
+    AppContext* cp = &ctx;
+    ctx.platform->setBeforeOpenLink([cp] { pauseRunningLevel(*cp); });
 
     s_->renderer.setFont(fontJob.get());
 
@@ -187,7 +187,7 @@ int WindowLoop::open() {
         return 2;
     }
 
-    s_->callbacks.pause = [wp] { pauseRunningLevel(*wp); };
+    s_->callbacks.pause = [cp] { pauseRunningLevel(*cp); };
     s_->shotTaken.assign(opts.screenshots.size(), false);
     // LANERUNNER_FRAME_STATS=N: report median frame figures over the frames after frame N.
     if (const char* statsEnv = std::getenv("LANERUNNER_FRAME_STATS")) s_->stats.from = std::atoll(statsEnv);
@@ -229,7 +229,7 @@ bool WindowLoop::frame() {
     s.last = now;
     if (!overlayHolds(s.simulatedAds, ctx.input, size.x, size.y)) {
         // Escape on a desktop is the back button: it pauses a running level like the pause button.
-        if (ctx.input.getKeyDown(engine::Key::Escape)) pauseRunningLevel(w);
+        if (ctx.input.getKeyDown(engine::Key::Escape)) pauseRunningLevel(ctx);
         s.session.stepUsed(ctx, dt);
         w.step(dt);
         if (!ctx.trace.writeFrame(w)) {

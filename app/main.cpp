@@ -37,12 +37,12 @@ int main(int argc, char** argv) {
     // On the heap: in a browser the context outlives main(), which returns to the page.
     auto owner = std::make_unique<app::AppContext>();
     app::AppContext& ctx = *owner;
-    std::string error;
-    code = app::setupApp(ctx, opts, error);
-    if (code >= 0) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return code;
+    app::SetupResult setup = app::setupApp(ctx, opts);
+    if (!setup.ready()) {
+        std::fprintf(stderr, "%s\n", setup.message.c_str());
+        return setup.exitCode();
     }
+    std::string error;
 #if defined(LR_WINDOW) && defined(__EMSCRIPTEN__)
     if (!opts.headless) return app::runInBrowser(std::move(owner));
 #elif defined(LR_WINDOW)

@@ -92,7 +92,7 @@ public:
         opts.settingsGiven = true;
         if (!m_replay) opts.sets = {"GameAttribute.ageless=true"};
         std::string err;
-        if (app::setupApp(m_ctx, opts, err) >= 0) return fail(err);
+        if (app::SetupResult r = app::setupApp(m_ctx, opts); !r.ready()) return fail(r.message);
         app::installHeadlessServices(m_ctx);
         if (!app::startFirstScene(m_ctx, err)) return fail(err);
         return true;

@@ -2,8 +2,11 @@
 #include "engine/content/ContentLoader.h"
 
 #include <algorithm>
+#include <future>
+#include <map>
 #include <unordered_map>
 
+#include "engine/content/AssetParsers.h"
 #include "engine/content/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/gui/UIButton.h"
@@ -16,10 +19,6 @@ namespace {
 std::vector<std::pair<AssetKind, AssetParser>>& parsers() {
     static std::vector<std::pair<AssetKind, AssetParser>> p;
     return p;
-}
-std::vector<ContentLoader::SceneCheck>& sceneChecks() {
-    static std::vector<ContentLoader::SceneCheck> c;
-    return c;
 }
 
 [[noreturn]] void failAt(const std::string& file, const std::string& pointer, const std::string& what) {
@@ -53,24 +52,88 @@ AssetParser findAssetParser(AssetKind kind) {
     return nullptr;
 }
 
-void ContentLoader::addSceneCheck(SceneCheck check) { sceneChecks().push_back(check); }
 
-ContentLoader::ContentLoader(std::string contentDir) : m_dir(std::move(contentDir)) {}
-ContentLoader::ContentLoader(std::unique_ptr<FileSource> source)
-    : m_dir(source->location()), m_source(std::move(source)) {}
+struct ContentLoader::Impl {
+    const FileSource& files();
+    void loadAll(World& world);
+    std::vector<Entity*> stageScene(World& world, const std::string& name);
+    void checkScenes(World& world, const std::string& skip);
+
+    struct Pending {
+        Entity* entity;
+        const nlohmann::ordered_json* def;
+        std::string file;
+        std::string pointer;
+    };
+    nlohmann::ordered_json readJson(const std::string& rel, const std::string& referrer);
+    /// A file parsed ahead by the scene check's worker, else read now.
+    nlohmann::ordered_json takeJson(const std::string& rel, const std::string& referrer);
+    void startSceneParse();
+    void loadAssets(World& world, const std::vector<std::string>& files);
+    void loadTemplates(World& world, const std::vector<std::string>& files);
+    std::vector<std::string> expand(const nlohmann::ordered_json& list, const std::string& key) const;
+    Entity* createEntity(World& world, const nlohmann::ordered_json& def, Entity* parent, bool asTemplate,
+                         const std::string& file, const std::string& pointer, std::vector<Pending>& pending,
+                         std::vector<Entity*>& fileOrder);
+    void expandEntities(const nlohmann::ordered_json& list, const std::string& file, const std::string& pointer,
+                        std::vector<std::tuple<const nlohmann::ordered_json*, std::string, std::string>>& out,
+                        int depth);
+    void readComponents(World& world, const Pending& p, const std::vector<Entity*>& scope, bool overridesOnly);
+
+    std::string m_dir;
+    std::unique_ptr<FileSource> m_source;
+    std::vector<std::string> m_scenes;
+    std::vector<std::unique_ptr<nlohmann::ordered_json>> m_docs; // keeps parsed files alive during a load
+    // The scene check's files, parsed on a worker thread (one that fails is left to its load).
+    std::future<std::map<std::string, nlohmann::ordered_json>> m_parseJob;
+    std::map<std::string, nlohmann::ordered_json> m_parsed;
+    std::vector<SceneCheck> checks;
+};
+
+// Every loader starts with the engine's own check; its owner adds the rest.
+ContentLoader::ContentLoader(std::string contentDir) : m_impl(std::make_unique<Impl>()) {
+    m_impl->m_dir = std::move(contentDir);
+    m_impl->checks.push_back(uiBindingCheck());
+}
+ContentLoader::ContentLoader(std::unique_ptr<FileSource> source) : m_impl(std::make_unique<Impl>()) {
+    m_impl->m_dir = source->location();
+    m_impl->m_source = std::move(source);
+    m_impl->checks.push_back(uiBindingCheck());
+}
 ContentLoader::~ContentLoader() = default;
 
-const FileSource& ContentLoader::files() {
+void ContentLoader::loadAll(World& world) {
+    m_impl->loadAll(world);
+    world.setSceneSource(this);
+}
+const std::vector<std::string>& ContentLoader::buildList() const { return m_impl->m_scenes; }
+std::vector<Entity*> ContentLoader::stageScene(World& world, const std::string& name) {
+    return m_impl->stageScene(world, name);
+}
+void ContentLoader::checkScenes(World& world, const std::string& skip) { m_impl->checkScenes(world, skip); }
+const std::string& ContentLoader::contentDir() const { return m_impl->m_dir; }
+const FileSource& ContentLoader::files() { return m_impl->files(); }
+void ContentLoader::addSceneCheck(SceneCheck check) { m_impl->checks.push_back(std::move(check)); }
+
+ContentLoader::SceneCheck uiBindingCheck() {
+    return [](World&, const std::vector<Entity*>& roots, const std::string& file) {
+        // Button bindings name operations of components: an unresolved one fails the load.
+        std::string bindError;
+        if (!resolveUiBindings(roots, bindError)) throw ContentError(file + ": error: " + bindError);
+    };
+}
+
+const FileSource& ContentLoader::Impl::files() {
     if (!m_source) m_source = openContentSource(m_dir);
     return *m_source;
 }
 
-json ContentLoader::readJson(const std::string& rel, const std::string& referrer) {
+json ContentLoader::Impl::readJson(const std::string& rel, const std::string& referrer) {
     checkContentPath(rel, referrer);
     return parseJsonText(files().read(rel, rel, kMaxContentFileBytes), rel);
 }
 
-json ContentLoader::takeJson(const std::string& rel, const std::string& referrer) {
+json ContentLoader::Impl::takeJson(const std::string& rel, const std::string& referrer) {
     auto it = m_parsed.find(rel);
     if (it == m_parsed.end()) return readJson(rel, referrer);
     json doc = std::move(it->second);
@@ -89,7 +152,7 @@ void collectIncludes(const json& list, std::vector<std::string>& out) {
 }
 } // namespace
 
-void ContentLoader::startSceneParse() {
+void ContentLoader::Impl::startSceneParse() {
     // Parsing is pure work on text: a worker does it while the assets, the templates and the first
     // scene load, so checking every scene costs start-up little more than staging them.
     std::vector<std::string> scenes = m_scenes;
@@ -114,7 +177,7 @@ void ContentLoader::startSceneParse() {
     });
 }
 
-std::vector<std::string> ContentLoader::expand(const json& list, const std::string& key) const {
+std::vector<std::string> ContentLoader::Impl::expand(const json& list, const std::string& key) const {
     std::vector<std::string> out;
     if (!list.is_array()) failAt("build.json", "/" + key, "expected a list of file names, found something else");
     for (size_t i = 0; i < list.size(); ++i) {
@@ -132,7 +195,7 @@ std::vector<std::string> ContentLoader::expand(const json& list, const std::stri
     return out;
 }
 
-void ContentLoader::loadAll(World& world) {
+void ContentLoader::Impl::loadAll(World& world) {
     json build = readJson("build.json", "build.json");
     if (!build.is_object()) failAt("build.json", "", "expected an object");
     const json& scenes = need(build, "scenes", "build.json", "");
@@ -148,10 +211,9 @@ void ContentLoader::loadAll(World& world) {
     startSceneParse();
     if (build.contains("assets")) loadAssets(world, expand(build["assets"], "assets"));
     if (build.contains("templates")) loadTemplates(world, expand(build["templates"], "templates"));
-    world.setSceneSource(this);
 }
 
-void ContentLoader::loadAssets(World& world, const std::vector<std::string>& files) {
+void ContentLoader::Impl::loadAssets(World& world, const std::vector<std::string>& files) {
     std::vector<json> docs;
     for (const auto& f : files) {
         docs.push_back(readJson(f, "build.json"));
@@ -186,7 +248,7 @@ void ContentLoader::loadAssets(World& world, const std::vector<std::string>& fil
     }
 }
 
-void ContentLoader::expandEntities(const json& list, const std::string& file, const std::string& pointer,
+void ContentLoader::Impl::expandEntities(const json& list, const std::string& file, const std::string& pointer,
                                    std::vector<std::tuple<const json*, std::string, std::string>>& out, int depth) {
     if (!list.is_array()) failAt(file, pointer, "expected a list of entities");
     if (depth > 8) failAt(file, pointer, "includes nested too deeply");
@@ -226,7 +288,7 @@ glm::vec3 readVec3(const json& j, const std::string& file, const std::string& pt
 }
 } // namespace
 
-Entity* ContentLoader::createEntity(World& world, const json& def, Entity* parent, bool asTemplate,
+Entity* ContentLoader::Impl::createEntity(World& world, const json& def, Entity* parent, bool asTemplate,
                                     const std::string& file, const std::string& ptr, std::vector<Pending>& pending,
                                     std::vector<Entity*>& fileOrder) {
     if (!def.is_object()) failAt(file, ptr, "expected an entity object");
@@ -309,7 +371,7 @@ Entity* resolveIn(World& world, const std::vector<Entity*>& scope, const std::st
 }
 } // namespace
 
-void ContentLoader::readComponents(World& world, const Pending& p, const std::vector<Entity*>& scope, bool) {
+void ContentLoader::Impl::readComponents(World& world, const Pending& p, const std::vector<Entity*>& scope, bool) {
     auto it = p.def->find("components");
     if (it == p.def->end()) return;
     EntityResolver resolver = [&world, &scope](const std::string& v) { return resolveIn(world, scope, v); };
@@ -337,7 +399,7 @@ void ContentLoader::readComponents(World& world, const Pending& p, const std::ve
     }
 }
 
-void ContentLoader::loadTemplates(World& world, const std::vector<std::string>& files) {
+void ContentLoader::Impl::loadTemplates(World& world, const std::vector<std::string>& files) {
     // All template trees exist before any field is read, so templates may refer to each other.
     std::vector<std::unique_ptr<json>> docs;
     std::vector<Pending> pending;
@@ -368,7 +430,7 @@ void ContentLoader::loadTemplates(World& world, const std::vector<std::string>& 
     }
 }
 
-std::vector<Entity*> ContentLoader::stageScene(World& world, const std::string& name) {
+std::vector<Entity*> ContentLoader::Impl::stageScene(World& world, const std::string& name) {
     for (char c : name)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'))
             throw ContentError("scene '" + name + "': error: bad scene name");
@@ -387,10 +449,7 @@ std::vector<Entity*> ContentLoader::stageScene(World& world, const std::string& 
         expandEntities((*d)["entities"], rel, "/entities", defs, 0);
         for (auto& [def, file, ptr] : defs) roots.push_back(createEntity(world, *def, nullptr, false, file, ptr, pending, order));
         for (const Pending& p : pending) readComponents(world, p, order, false);
-        // Button bindings name operations of components: an unresolved one fails the load.
-        std::string bindError;
-        if (!resolveUiBindings(roots, bindError)) throw ContentError(rel + ": error: " + bindError);
-        for (SceneCheck check : sceneChecks()) check(world, roots, rel);
+        for (const SceneCheck& check : checks) check(world, roots, rel);
     } catch (...) {
         world.discardStaged(roots);
         m_docs.clear();
@@ -400,7 +459,7 @@ std::vector<Entity*> ContentLoader::stageScene(World& world, const std::string& 
     return roots;
 }
 
-void ContentLoader::checkScenes(World& world, const std::string& skip) {
+void ContentLoader::Impl::checkScenes(World& world, const std::string& skip) {
     if (m_parseJob.valid()) m_parsed = m_parseJob.get();
     try {
         for (const std::string& name : m_scenes)

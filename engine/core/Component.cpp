@@ -82,4 +82,11 @@ const ComponentType* ComponentRegistry::find(std::string_view name) const {
     return nullptr;
 }
 
+void callOnRunning(World& world, const ComponentType& type, const Operation& op) {
+    std::vector<Component*> targets;
+    world.findComponentsOfType(type, targets);
+    for (Component* c : targets)
+        if (c->isRunning()) op.call(*c);
+}
+
 } // namespace engine

@@ -39,6 +39,9 @@ struct Operation {
     void (*call)(Component&);
 };
 
+/// Calls an operation on every running component of a type, as pressing a button on each would.
+void callOnRunning(World& world, const ComponentType& type, const Operation& op);
+
 /// Collects a component type's operations.
 class OperationList {
 public:

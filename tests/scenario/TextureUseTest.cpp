@@ -31,7 +31,8 @@ TEST(TextureUse, EachSceneNamesWhatItCanDrawAndUploadedTexturesAreDone) {
     opts.settingsFile = (std::filesystem::temp_directory_path() / ("lr-texuse-" + std::to_string(::getpid()) + ".txt")).string();
     opts.settingsGiven = true;
     std::string err;
-    ASSERT_LT(app::setupApp(ctx, opts, err), 0) << err;
+    app::SetupResult setup = app::setupApp(ctx, opts);
+    ASSERT_TRUE(setup.ready()) << setup.message;
     app::installHeadlessServices(ctx);
     ASSERT_TRUE(app::startFirstScene(ctx, err)) << err;
     engine::World& w = *ctx.world;

@@ -247,3 +247,22 @@ TEST(ContentLoader, SetFieldFromTextForInstanceAndStatic) {
     EXPECT_FALSE(setFieldFromText(&s, t, "count", "true", world, err));
     EXPECT_NE(err.find("expected a 32-bit integer"), std::string::npos) << err;
 }
+
+TEST(ContentLoader, SceneChecksBelongToTheLoaderTheyWereAddedTo) {
+    ContentDir dir;
+    dir.write("scenes/a.json", R"({"entities": [{"name": "Keep"}]})");
+    World strictWorld, plainWorld;
+    ContentLoader strict(dir.path()), plain(dir.path());
+    int checked = 0;
+    strict.addSceneCheck([&checked](World&, const std::vector<Entity*>& roots, const std::string& file) {
+        ++checked;
+        if (!roots.empty() && roots[0]->name() == "Keep") throw ContentError(file + ": error: /entities/0: refused");
+    });
+    strict.loadAll(strictWorld);
+    plain.loadAll(plainWorld);
+    std::string err;
+    EXPECT_FALSE(strictWorld.loadSceneNow("a", &err));
+    EXPECT_EQ(err, "scenes/a.json: error: /entities/0: refused");
+    EXPECT_TRUE(plainWorld.loadSceneNow("a", &err)) << err;
+    EXPECT_EQ(checked, 1);
+}
