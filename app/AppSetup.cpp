@@ -63,7 +63,6 @@ std::string defaultSettingsFile() {
     return (fs::path(base) / "lanerunner" / "settings.txt").string();
 }
 
-
 SetupResult setupApp(AppContext& ctx, const Options& opts) {
     ctx.options = opts;
     ctx.world = std::make_unique<engine::World>();
@@ -76,8 +75,9 @@ SetupResult setupApp(AppContext& ctx, const Options& opts) {
 
     std::string settingsPath = opts.settingsGiven ? opts.settingsFile : defaultSettingsFile();
     if (!ctx.settings.open(settingsPath) && ctx.settings.refusedPath()) {
-        return SetupResult::usageError(std::string("lanerunner: ") + (opts.settingsGiven ? "--settings" : "settings file") + ": '" +
-                settingsPath + "' is not a regular file");
+        return SetupResult::usageError(std::string("lanerunner: ") +
+                                       (opts.settingsGiven ? "--settings" : "settings file") + ": '" + settingsPath +
+                                       "' is not a regular file");
     }
     w.setService<engine::SettingsStore>(&ctx.settings);
 
@@ -87,7 +87,8 @@ SetupResult setupApp(AppContext& ctx, const Options& opts) {
     ctx.calls = std::make_unique<CallDispatcher>(w);
 
     ctx.game = game::createGame();
-    ctx.content = std::make_unique<engine::ContentLoader>(opts.contentDir.empty() ? defaultContentDir() : opts.contentDir);
+    ctx.content =
+        std::make_unique<engine::ContentLoader>(opts.contentDir.empty() ? defaultContentDir() : opts.contentDir);
     ctx.game->addSceneChecks(*ctx.content);
     try {
         ctx.content->loadAll(w);

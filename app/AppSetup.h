@@ -26,7 +26,9 @@ class CallDispatcher : public engine::WorldSystem {
 public:
     explicit CallDispatcher(engine::World& world) : m_world(world) { world.addSystem(this); }
     ~CallDispatcher() override { m_world.removeSystem(this); }
-    void queue(std::string component, std::string operation) { m_queue.push_back({std::move(component), std::move(operation)}); }
+    void queue(std::string component, std::string operation) {
+        m_queue.push_back({std::move(component), std::move(operation)});
+    }
     void phase(engine::Phase p) override;
 
 private:

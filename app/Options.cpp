@@ -33,9 +33,9 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
     cli.add_option("--scene", o.scene, "First scene (default: the menu)");
     cli.add_option("--level", o.level, "Chosen level number; starts in the run scene")->check(CLI::Range(0, 1000000));
     cli.add_option("--seed", seed, "Seed of the shared random generator (0 to 2^64-1)");
-    cli.add_option("--frames", o.frames, "Stop after N frames (exit code 0)")->check(CLI::Range(int64_t(0), int64_t(1) << 40));
-    cli.add_option("--dt", o.dt, "Fixed frame step in seconds (headless default 1/60)")
-        ->check(CLI::Range(1e-6, 1.0));
+    cli.add_option("--frames", o.frames, "Stop after N frames (exit code 0)")
+        ->check(CLI::Range(int64_t(0), int64_t(1) << 40));
+    cli.add_option("--dt", o.dt, "Fixed frame step in seconds (headless default 1/60)")->check(CLI::Range(1e-6, 1.0));
     cli.add_option("--input", o.inputFile, "Input script: lines 'FRAME VERB ARGS'");
     cli.add_option("--trace", o.traceFile, "Write one JSON line per frame to FILE");
     cli.add_option("--trace-types", traceTypes, "Component types to trace, A,B,...")->delimiter(',');
@@ -49,7 +49,8 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
     cli.add_option("--reaction", o.reaction, "The bot's reaction time in seconds (default 0.25)")
         ->check(CLI::Range(0.0, 2.0));
     cli.add_option("--record", o.recordFile, "Write the session's input as a replayable input script");
-    cli.add_flag("--log", o.logToStderr, "Also print the game's log lines on standard error (the trace always has them)");
+    cli.add_flag("--log", o.logToStderr,
+                 "Also print the game's log lines on standard error (the trace always has them)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -60,7 +61,8 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
         return 2;
     }
     if (!std::isfinite(o.dt)) {
-        message = "lanerunner: --dt expects a step in seconds from 1e-06 to 1, got '" + cli["--dt"]->as<std::string>() + "'";
+        message =
+            "lanerunner: --dt expects a step in seconds from 1e-06 to 1, got '" + cli["--dt"]->as<std::string>() + "'";
         return 2;
     }
     if (!seed.empty()) {

@@ -13,12 +13,12 @@ struct Screenshot {
 
 struct Options {
     bool headless = false;
-    std::string scene;     // first scene; empty: the first of the build list
-    int level = 0;         // 0: not given
+    std::string scene; // first scene; empty: the first of the build list
+    int level = 0;     // 0: not given
     uint64_t seed = 1;
     bool seedGiven = false; // a window run without --seed draws its seed from the clock
     bool logToStderr = false;
-    int64_t frames = -1;   // -1: run until quit
+    int64_t frames = -1; // -1: run until quit
     double dt = 1.0 / 60.0;
     bool dtGiven = false;
     std::string inputFile;

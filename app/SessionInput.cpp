@@ -76,7 +76,8 @@ bool SessionInput::finish(AppContext& ctx, std::string& error) {
     std::string replay = "# lanerunner replay: lanerunner --headless --input FILE --seed " + std::to_string(o.seed);
     if (o.level > 0) replay += " --level " + std::to_string(o.level);
     if (!o.scene.empty()) replay += " --scene " + o.scene;
-    if (o.width != 1280 || o.height != 720) replay += " --size " + std::to_string(o.width) + "x" + std::to_string(o.height);
+    if (o.width != 1280 || o.height != 720)
+        replay += " --size " + std::to_string(o.width) + "x" + std::to_string(o.height);
     if (!o.contentDir.empty()) replay += " --content DIR";
     std::string header = replay + "\n";
     header += "# the seed, the step (a dt line per frame where it is not the default 1/60 s) and every input\n"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/AppSetup.h"
-#include "engine/input/InputScript.h"
 #include "engine/input/InputRecorder.h"
+#include "engine/input/InputScript.h"
 #include "game/autopilot/Autopilot.h"
 
 namespace app {

@@ -27,7 +27,9 @@ void frameCallback() {
     emscripten_cancel_main_loop();
     int code = g_browser->loop->finish();
     // The page says the game has ended (the menu's exit, or --frames reached).
+    // clang-format off
     EM_ASM({ if (Module['onGameEnd']) Module['onGameEnd']($0); }, code);
+    // clang-format on
 }
 
 } // namespace
@@ -50,7 +52,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lr_element_at(const char* name) {
     }
     glm::vec2 at;
     // findClickTarget answers with the pointer's bottom-left origin.
-    if (ctx.gui && ctx.gui->findClickTarget(name, at)) std::snprintf(out, sizeof out, "%.1f %.1f", at.x, float(h) - at.y);
+    if (ctx.gui && ctx.gui->findClickTarget(name, at))
+        std::snprintf(out, sizeof out, "%.1f %.1f", at.x, float(h) - at.y);
     return out;
 }
 

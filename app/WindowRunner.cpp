@@ -37,7 +37,8 @@ bool overlayHolds(engine::SimulatedAds* ads, const engine::Input& input, int wid
     using engine::PadButton;
     const bool padClose = input.getPadButtonDown(PadButton::South) || input.getPadButtonDown(PadButton::East) ||
                           input.getPadButtonDown(PadButton::Start);
-    if ((input.pointerDown() && engine::contains(close, p.x, yTop)) || input.getKeyDown(engine::Key::Escape) || padClose)
+    if ((input.pointerDown() && engine::contains(close, p.x, yTop)) || input.getKeyDown(engine::Key::Escape) ||
+        padClose)
         ads->closeOverlay();
     return true;
 }
@@ -77,12 +78,15 @@ struct FrameStats {
         std::vector<double> f = frameMs, r = renderMs;
         std::sort(f.begin(), f.end());
         std::sort(r.begin(), r.end());
-        auto at = [](const std::vector<double>& v, double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size())))]; };
-        std::fprintf(stderr,
-                     "frame stats over %zu frames: median frame %.2f ms (p99 %.2f, max %.2f), render+present %.2f ms; last "
-                     "frame: %d draw calls, %d triangles, %d instances in %d batches, %lld instance bytes uploaded\n",
-                     f.size(), at(f, 0.5), at(f, 0.99), f.back(), at(r, 0.5), st.drawCalls, st.triangles, st.instances,
-                     st.batches, (long long)st.instanceBytesUploaded);
+        auto at = [](const std::vector<double>& v, double q) {
+            return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+        };
+        std::fprintf(
+            stderr,
+            "frame stats over %zu frames: median frame %.2f ms (p99 %.2f, max %.2f), render+present %.2f ms; last "
+            "frame: %d draw calls, %d triangles, %d instances in %d batches, %lld instance bytes uploaded\n",
+            f.size(), at(f, 0.5), at(f, 0.99), f.back(), at(r, 0.5), st.drawCalls, st.triangles, st.instances,
+            st.batches, (long long)st.instanceBytesUploaded);
     }
 };
 
@@ -99,8 +103,8 @@ struct WindowLoop::State {
     std::vector<bool> shotTaken;
     FrameStats stats;
     std::string preparedScene;
-    double last = 0;        // clock at the previous frame's step
-    double frameStart = 0;  // clock at the start of the current frame
+    double last = 0;           // clock at the previous frame's step
+    double frameStart = 0;     // clock at the start of the current frame
     bool presentedNow = false; // the current frame drew and presented (pacing applies)
     bool failed = false;       // a trace line or a screenshot could not be written
     // --frames counts presented frames: while a simulated interstitial holds the game the world
@@ -134,7 +138,8 @@ int WindowLoop::open() {
     std::string error;
     if (!s_->window.open(config, error)) {
         const bool hinted = error.find("--headless") != std::string::npos;
-        std::fprintf(stderr, "lanerunner: %s%s\n", error.c_str(), hinted ? "" : " (use --headless to run without a window)");
+        std::fprintf(stderr, "lanerunner: %s%s\n", error.c_str(),
+                     hinted ? "" : " (use --headless to run without a window)");
         return 1;
     }
     if (!s_->renderer.init(error)) {
@@ -145,8 +150,8 @@ int WindowLoop::open() {
     // The settings live in the platform's per-user data folder (on phones the app's storage).
     if (!opts.settingsGiven) {
         std::string pref = engine::SdlWindow::prefPath();
-        if (!pref.empty() && pref + "settings.txt" != ctx.settings.path() && !ctx.settings.open(pref + "settings.txt") &&
-            ctx.settings.refusedPath()) {
+        if (!pref.empty() && pref + "settings.txt" != ctx.settings.path() &&
+            !ctx.settings.open(pref + "settings.txt") && ctx.settings.refusedPath()) {
             std::fprintf(stderr, "lanerunner: settings file: '%ssettings.txt' is not a regular file\n", pref.c_str());
             return 2;
         }
@@ -167,8 +172,7 @@ int WindowLoop::open() {
 
     // Each window run draws its own street unless --seed asks for one; the debug overlay shows
     // the seed so a run can be replayed.
-    if (!opts.seedGiven)
-        w.random().setSeed(uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
+    if (!opts.seedGiven) w.random().setSeed(uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
 
     glm::ivec2 size = s_->window.drawableSize();
     ctx.screen.width = size.x;

@@ -87,7 +87,8 @@ public:
         opts.scene = "gameplay";
         opts.level = 1;
         opts.contentDir = contentDir;
-        m_settings = (std::filesystem::temp_directory_path() / ("lr-bench-" + std::to_string(::getpid()) + ".txt")).string();
+        m_settings =
+            (std::filesystem::temp_directory_path() / ("lr-bench-" + std::to_string(::getpid()) + ".txt")).string();
         opts.settingsFile = m_settings;
         opts.settingsGiven = true;
         if (!m_replay) opts.sets = {"GameAttribute.ageless=true"};
@@ -142,8 +143,9 @@ public:
         return e;
     }
     static RunEvents diff(const RunEvents& a, const RunEvents& b) {
-        return {b.frames - a.frames, b.floorsRecycled - a.floorsRecycled, b.coins - a.coins,
-                b.powerUps - a.powerUps, b.sounds - a.sounds, b.shakes - a.shakes};
+        return {b.frames - a.frames, b.floorsRecycled - a.floorsRecycled,
+                b.coins - a.coins,   b.powerUps - a.powerUps,
+                b.sounds - a.sounds, b.shakes - a.shakes};
     }
 
     app::AppContext& context() { return m_ctx; }

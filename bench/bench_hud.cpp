@@ -58,8 +58,8 @@ struct HudScene {
             hud->positionSet.push_back({name, 1700, name[0] == 'D' ? 960.0f : 880.0f, 4, 1});
         }
         for (int i = 0; i < 3; ++i)
-            hud->scoreSet.push_back({"frame", w.createEntity("frame", root)->addComponent<engine::ScreenTexture>(), 1780,
-                                     1440 - 120.0f * float(i), 460, 100});
+            hud->scoreSet.push_back({"frame", w.createEntity("frame", root)->addComponent<engine::ScreenTexture>(),
+                                     1780, 1440 - 120.0f * float(i), 460, 100});
         const game::Item::TypeItem types[] = {game::Item::TypeItem::ItemJump, game::Item::TypeItem::ItemSprint,
                                               game::Item::TypeItem::ItemMagnet, game::Item::TypeItem::ItemMultiply};
         for (int i = 0; i < 4; ++i) {

@@ -1,15 +1,15 @@
 // Rendering cost of a steady run frame at 1280 x 720 on SDL's offscreen driver, against
 // references measured in the same process, interleaved frame by frame: one full-screen textured,
 // lit layer (a quad filling the view), and a street corridor of 240 lit, textured boxes drawn in
-// one instanced draw and in sixteen. Each figure is the median over the measured frames of render + glFinish. Also reports
-// the run frame's draw calls, triangles, instance bytes uploaded per frame (what moved) and the
-// renderer's own heap allocations per frame (operator new; the GL driver's mallocs are apart).
+// one instanced draw and in sixteen. Each figure is the median over the measured frames of render + glFinish. Also
+// reports the run frame's draw calls, triangles, instance bytes uploaded per frame (what moved) and the renderer's own
+// heap allocations per frame (operator new; the GL driver's mallocs are apart).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,8 +54,10 @@ struct Baseline {
         p.kind = "road";
         p.width = p.height = 256;
         for (const auto& s : texgen::findKind("road")->params) {
-            if (s.type == texgen::ParamType::Color) p.colors[s.name] = s.color;
-            else p.numbers[s.name] = s.number;
+            if (s.type == texgen::ParamType::Color)
+                p.colors[s.name] = s.color;
+            else
+                p.numbers[s.name] = s.number;
         }
         auto tex = std::make_shared<TextureData>();
         tex->width = tex->height = 256;
@@ -96,8 +98,10 @@ struct Corridor {
         p.kind = "road";
         p.width = p.height = 256;
         for (const auto& s : texgen::findKind("road")->params) {
-            if (s.type == texgen::ParamType::Color) p.colors[s.name] = s.color;
-            else p.numbers[s.name] = s.number;
+            if (s.type == texgen::ParamType::Color)
+                p.colors[s.name] = s.color;
+            else
+                p.numbers[s.name] = s.number;
         }
         auto tex = std::make_shared<TextureData>();
         tex->width = tex->height = 256;
@@ -114,8 +118,9 @@ struct Corridor {
             mats.push_back(m);
         }
         MeshRef box;
-        box.id = world.assets().add(AssetKind::Mesh, "box",
-                                    std::make_shared<MeshData>(meshgen::box({1, 1, 1}, {0, 0.5f, 0}, glm::vec4(1), glm::vec4(1))));
+        box.id = world.assets().add(
+            AssetKind::Mesh, "box",
+            std::make_shared<MeshData>(meshgen::box({1, 1, 1}, {0, 0.5f, 0}, glm::vec4(1), glm::vec4(1))));
         Entity* cam = world.createEntity("Camera");
         cam->setTag("MainCamera");
         cam->addComponent<Camera>();
@@ -160,7 +165,8 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
     Corridor one(1), sixteen(16);
     // One renderer each: their GPU caches are keyed by asset ids, which the worlds share.
     engine::GlRenderer runRenderer, layerRenderer, oneRenderer, sixteenRenderer;
-    if (!runRenderer.init(error) || !layerRenderer.init(error) || !oneRenderer.init(error) || !sixteenRenderer.init(error)) {
+    if (!runRenderer.init(error) || !layerRenderer.init(error) || !oneRenderer.init(error) ||
+        !sixteenRenderer.init(error)) {
         state.SkipWithError(error.c_str());
         return;
     }

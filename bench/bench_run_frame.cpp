@@ -56,7 +56,8 @@ void BM_RunFrame(benchmark::State& state) {
         Clock::time_point t0 = Clock::now();
         scene.frame();
         Clock::time_point t1 = Clock::now();
-        if (times.size() < times.capacity()) times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        if (times.size() < times.capacity())
+            times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
     const size_t allocs = lrbench::allocations() - before;
     const lrbench::RunEvents e = lrbench::RunScene::diff(e0, scene.events());
@@ -127,10 +128,11 @@ int callgrindRun(int frames, const char* contentDir) {
     CALLGRIND_DUMP_STATS_AT("measured frames");
     const size_t allocs = lrbench::allocations() - before;
     const lrbench::RunEvents e = lrbench::RunScene::diff(e0, scene.events());
-    std::printf("frames %d allocs %zu floors %lld coins %lld powerups %lld sounds %lld shakes %lld booked %.1f pooled %d "
-                "loading %d\n",
-                frames, allocs, (long long)e.floorsRecycled, (long long)e.coins, (long long)e.powerUps,
-                (long long)e.sounds, (long long)e.shakes, booked, scene.pooledItems(), scene.loadingFrames());
+    std::printf(
+        "frames %d allocs %zu floors %lld coins %lld powerups %lld sounds %lld shakes %lld booked %.1f pooled %d "
+        "loading %d\n",
+        frames, allocs, (long long)e.floorsRecycled, (long long)e.coins, (long long)e.powerUps, (long long)e.sounds,
+        (long long)e.shakes, booked, scene.pooledItems(), scene.loadingFrames());
     return 0;
 }
 
@@ -206,11 +208,16 @@ int main(int argc, char** argv) {
     const char* replay = nullptr;
     int callgrindFrames = 0, soakFrames = 0, first = 601;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--callgrind-frames") == 0 && i + 1 < argc) callgrindFrames = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--soak-frames") == 0 && i + 1 < argc) soakFrames = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--content") == 0 && i + 1 < argc) content = argv[++i];
-        else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) replay = argv[++i];
-        else if (std::strcmp(argv[i], "--first") == 0 && i + 1 < argc) first = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--callgrind-frames") == 0 && i + 1 < argc)
+            callgrindFrames = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--soak-frames") == 0 && i + 1 < argc)
+            soakFrames = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--content") == 0 && i + 1 < argc)
+            content = argv[++i];
+        else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc)
+            replay = argv[++i];
+        else if (std::strcmp(argv[i], "--first") == 0 && i + 1 < argc)
+            first = std::atoi(argv[++i]);
     }
     if (replay && callgrindFrames > 0) return callgrindReplay(replay, first, callgrindFrames, content);
     if (callgrindFrames > 0) return callgrindRun(callgrindFrames, content);

@@ -28,7 +28,7 @@ public:
 private:
     World& m_world;
     std::vector<ClipPlayer*> m_players; // null: free slot
-    std::vector<int32_t> m_free; // capacity kept >= m_players' capacity: removePlayer never allocates
+    std::vector<int32_t> m_free;        // capacity kept >= m_players' capacity: removePlayer never allocates
 };
 
 } // namespace engine

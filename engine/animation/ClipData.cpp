@@ -23,7 +23,8 @@ size_t locate(const std::vector<ClipKey>& keys, float time, float& f) {
         // Clips have a handful of keys: a scan beats the binary search's branches.
         while (keys[i + 1].time <= time) ++i;
     } else {
-        auto it = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const ClipKey& k) { return t < k.time; });
+        auto it =
+            std::upper_bound(keys.begin(), keys.end(), time, [](float t, const ClipKey& k) { return t < k.time; });
         i = size_t(it - keys.begin()) - 1;
     }
     float span = keys[i + 1].time - keys[i].time;
@@ -61,8 +62,8 @@ glm::quat sampleRotation(const ClipTrack& track, float time) {
     const glm::quat& x = track.rotations[i];
     if (arc.linear) {
         const glm::quat& z = arc.to;
-        return glm::normalize(glm::quat(glm::mix(x.w, z.w, f), glm::mix(x.x, z.x, f), glm::mix(x.y, z.y, f),
-                                        glm::mix(x.z, z.z, f)));
+        return glm::normalize(
+            glm::quat(glm::mix(x.w, z.w, f), glm::mix(x.x, z.x, f), glm::mix(x.y, z.y, f), glm::mix(x.z, z.z, f)));
     }
     return glm::normalize((std::sin((1.0f - f) * arc.angle) * x + std::sin(f * arc.angle) * arc.to) / arc.sinAngle);
 }
@@ -93,7 +94,7 @@ ClipSpin findSteadySpin(const ClipTrack& track) {
         double h = std::atan2(double(along), double(q[i].w));
         if (i > 0) {
             const double pi = 3.14159265358979323846;
-            const double d = std::remainder(h - half[i - 1], pi); // q and -q are one rotation
+            const double d = std::remainder(h - half[i - 1], pi);     // q and -q are one rotation
             if (std::fabs(std::fabs(d) - pi / 2) < 1e-4) return spin; // a half turn: no shorter arc
             h = half[i - 1] + d;
         }

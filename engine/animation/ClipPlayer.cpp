@@ -234,7 +234,8 @@ inline bool ClipPlayer::stepStates(float dt) {
         s.time += dt * s.speed;
         if (s.fadeRate > 0 && s.weight != s.target) {
             float stepW = s.fadeRate * dt;
-            s.weight = s.weight < s.target ? std::min(s.target, s.weight + stepW) : std::max(s.target, s.weight - stepW);
+            s.weight =
+                s.weight < s.target ? std::min(s.target, s.weight + stepW) : std::max(s.target, s.weight - stepW);
         } else {
             s.weight = s.target;
         }

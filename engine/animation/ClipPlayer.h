@@ -65,10 +65,10 @@ private:
     struct State {
         uint32_t clipId = 0;
         const ClipData* data = nullptr;
-        float time = 0;   // clip time, seconds (not wrapped)
+        float time = 0; // clip time, seconds (not wrapped)
         float speed = 1;
         float weight = 0;
-        float target = 0; // weight it fades towards
+        float target = 0;   // weight it fades towards
         float fadeRate = 0; // weight per second; 0 = jump to target
         bool playing = false;
     };

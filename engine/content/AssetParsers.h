@@ -25,8 +25,7 @@ struct AssetParseContext {
 };
 
 /// Parses one recipe object into the kind's typed data (throw via ctx.fail on bad input).
-using AssetParser = std::shared_ptr<const void> (*)(const nlohmann::ordered_json& recipe,
-                                                    const AssetParseContext& ctx);
+using AssetParser = std::shared_ptr<const void> (*)(const nlohmann::ordered_json& recipe, const AssetParseContext& ctx);
 
 /// Registers the parser of a kind; call from a static initialiser in the service's content file.
 bool registerAssetParser(AssetKind kind, AssetParser parser);

@@ -41,8 +41,10 @@ double readNumber(const Json& j, const AssetParseContext& ctx, const std::string
 }
 
 void checkPath(const std::string& path, const AssetParseContext& ctx, const std::string& ptr) {
-    if (path.empty()) ctx.fail(ptr, "expected the path of a child entity, found an empty path (the root is never animated)");
-    if (path.size() > kMaxPath) ctx.fail(ptr, "expected a path of at most 256 characters, found " + std::to_string(path.size()));
+    if (path.empty())
+        ctx.fail(ptr, "expected the path of a child entity, found an empty path (the root is never animated)");
+    if (path.size() > kMaxPath)
+        ctx.fail(ptr, "expected a path of at most 256 characters, found " + std::to_string(path.size()));
     if (path.front() == '/' || path.back() == '/' || path.find("//") != std::string::npos)
         ctx.fail(ptr, "expected child names separated by single '/', found \"" + path + "\"");
     for (unsigned char c : path)
@@ -50,7 +52,8 @@ void checkPath(const std::string& path, const AssetParseContext& ctx, const std:
 }
 
 void readKeys(const Json& v, const AssetParseContext& ctx, const std::string& ptr, float length, ClipTrack& track) {
-    if (!v.is_array()) ctx.fail(ptr, std::string("expected an array of [time, [x, y, z]] keys, found ") + v.type_name());
+    if (!v.is_array())
+        ctx.fail(ptr, std::string("expected an array of [time, [x, y, z]] keys, found ") + v.type_name());
     if (v.empty()) ctx.fail(ptr, "expected at least one key, found none");
     if (v.size() > kMaxKeys) ctx.fail(ptr, "expected at most 4096 keys, found " + std::to_string(v.size()));
     float last = -1;
@@ -58,22 +61,25 @@ void readKeys(const Json& v, const AssetParseContext& ctx, const std::string& pt
         std::string kp = ptr + "/" + std::to_string(i);
         const Json& key = v[i];
         if (!key.is_array() || key.size() != 2)
-            ctx.fail(kp, std::string("expected a key [time, [x, y, z]], found ") +
-                             (key.is_array() ? "an array of " + std::to_string(key.size()) : std::string(key.type_name())));
+            ctx.fail(kp,
+                     std::string("expected a key [time, [x, y, z]], found ") +
+                         (key.is_array() ? "an array of " + std::to_string(key.size()) : std::string(key.type_name())));
         double t = readNumber(key[0], ctx, kp + "/0", "a key time");
         if (t < 0 || t > double(length) + 1e-6)
             ctx.fail(kp + "/0", "expected a key time from 0 to the clip length " + Json(length).dump() + ", found " +
                                     key[0].dump());
         if (float(t) < last)
-            ctx.fail(kp + "/0", "expected key times in increasing order, found " + key[0].dump() + " after " +
-                                    Json(last).dump());
+            ctx.fail(kp + "/0",
+                     "expected key times in increasing order, found " + key[0].dump() + " after " + Json(last).dump());
         last = float(t);
         const Json& val = key[1];
         if (!val.is_array() || val.size() != 3)
-            ctx.fail(kp + "/1", std::string("expected [x, y, z], found ") +
-                                    (val.is_array() ? "an array of " + std::to_string(val.size()) : std::string(val.type_name())));
+            ctx.fail(kp + "/1",
+                     std::string("expected [x, y, z], found ") +
+                         (val.is_array() ? "an array of " + std::to_string(val.size()) : std::string(val.type_name())));
         glm::vec3 x;
-        for (int c = 0; c < 3; ++c) x[c] = float(readNumber(val[size_t(c)], ctx, kp + "/1/" + std::to_string(c), "a number"));
+        for (int c = 0; c < 3; ++c)
+            x[c] = float(readNumber(val[size_t(c)], ctx, kp + "/1/" + std::to_string(c), "a number"));
         track.keys.push_back({float(t), x});
         if (track.property == ClipProperty::Rotation) track.rotations.push_back(eulerToQuat(x));
     }

@@ -52,7 +52,6 @@ AssetParser findAssetParser(AssetKind kind) {
     return nullptr;
 }
 
-
 struct ContentLoader::Impl {
     const FileSource& files();
     void loadAll(World& world);
@@ -181,8 +180,7 @@ std::vector<std::string> ContentLoader::Impl::expand(const json& list, const std
     std::vector<std::string> out;
     if (!list.is_array()) failAt("build.json", "/" + key, "expected a list of file names, found something else");
     for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i].is_string())
-            failAt("build.json", "/" + key + "/" + std::to_string(i), "expected a file name");
+        if (!list[i].is_string()) failAt("build.json", "/" + key + "/" + std::to_string(i), "expected a file name");
         std::string rel = list[i].get<std::string>();
         if (rel.size() > 6 && rel.compare(rel.size() - 6, 6, "*.json") == 0) {
             std::string folder = rel.substr(0, rel.size() - 6);
@@ -199,7 +197,8 @@ void ContentLoader::Impl::loadAll(World& world) {
     json build = readJson("build.json", "build.json");
     if (!build.is_object()) failAt("build.json", "", "expected an object");
     const json& scenes = need(build, "scenes", "build.json", "");
-    if (!scenes.is_array() || scenes.empty()) failAt("build.json", "/scenes", "expected a non-empty list of scene names");
+    if (!scenes.is_array() || scenes.empty())
+        failAt("build.json", "/scenes", "expected a non-empty list of scene names");
     m_scenes.clear();
     for (size_t i = 0; i < scenes.size(); ++i) {
         if (!scenes[i].is_string()) failAt("build.json", "/scenes/" + std::to_string(i), "expected a scene name");
@@ -249,7 +248,8 @@ void ContentLoader::Impl::loadAssets(World& world, const std::vector<std::string
 }
 
 void ContentLoader::Impl::expandEntities(const json& list, const std::string& file, const std::string& pointer,
-                                   std::vector<std::tuple<const json*, std::string, std::string>>& out, int depth) {
+                                         std::vector<std::tuple<const json*, std::string, std::string>>& out,
+                                         int depth) {
     if (!list.is_array()) failAt(file, pointer, "expected a list of entities");
     if (depth > 8) failAt(file, pointer, "includes nested too deeply");
     for (size_t i = 0; i < list.size(); ++i) {
@@ -272,7 +272,7 @@ void ContentLoader::Impl::expandEntities(const json& list, const std::string& fi
 }
 
 namespace {
-const char* const kEntityKeys[] = {"name", "tag",      "active",   "position",          "euler",
+const char* const kEntityKeys[] = {"name",  "tag",        "active",   "position",          "euler",
                                    "scale", "components", "children", "dontDestroyOnLoad", "instance"};
 
 glm::vec3 readVec3(const json& j, const std::string& file, const std::string& ptr) {
@@ -281,7 +281,8 @@ glm::vec3 readVec3(const json& j, const std::string& file, const std::string& pt
     for (int i = 0; i < 3; ++i) {
         if (!j[size_t(i)].is_number()) failAt(file, ptr + "/" + std::to_string(i), "expected a number");
         double d = j[size_t(i)].get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 1e30) failAt(file, ptr + "/" + std::to_string(i), "expected a finite number");
+        if (!std::isfinite(d) || std::fabs(d) > 1e30)
+            failAt(file, ptr + "/" + std::to_string(i), "expected a finite number");
         v[i] = float(d);
     }
     return v;
@@ -289,8 +290,8 @@ glm::vec3 readVec3(const json& j, const std::string& file, const std::string& pt
 } // namespace
 
 Entity* ContentLoader::Impl::createEntity(World& world, const json& def, Entity* parent, bool asTemplate,
-                                    const std::string& file, const std::string& ptr, std::vector<Pending>& pending,
-                                    std::vector<Entity*>& fileOrder) {
+                                          const std::string& file, const std::string& ptr,
+                                          std::vector<Pending>& pending, std::vector<Entity*>& fileOrder) {
     if (!def.is_object()) failAt(file, ptr, "expected an entity object");
     for (auto it = def.begin(); it != def.end(); ++it) {
         bool known = false;
@@ -447,7 +448,8 @@ std::vector<Entity*> ContentLoader::Impl::stageScene(World& world, const std::st
     std::vector<Pending> pending;
     try {
         expandEntities((*d)["entities"], rel, "/entities", defs, 0);
-        for (auto& [def, file, ptr] : defs) roots.push_back(createEntity(world, *def, nullptr, false, file, ptr, pending, order));
+        for (auto& [def, file, ptr] : defs)
+            roots.push_back(createEntity(world, *def, nullptr, false, file, ptr, pending, order));
         for (const Pending& p : pending) readComponents(world, p, order, false);
         for (const SceneCheck& check : checks) check(world, roots, rel);
     } catch (...) {

@@ -33,7 +33,8 @@ public:
 
     /// Runs after a scene's entities are staged and read, before they go live; throws
     /// ContentError to refuse the scene (validation of authored data by its owner).
-    using SceneCheck = std::function<void(World& world, const std::vector<Entity*>& roots, const std::string& sceneFile)>;
+    using SceneCheck =
+        std::function<void(World& world, const std::vector<Entity*>& roots, const std::string& sceneFile)>;
     /// Checks run in the order added, on every scene this loader stages; the first is always
     /// uiBindingCheck.
     void addSceneCheck(SceneCheck check);

@@ -41,7 +41,8 @@ public:
 
     std::string read(const std::string& rel, const std::string& display, size_t maxBytes) const override {
         fs::path real = resolve(rel, display);
-        if (real.empty()) throw ContentError(display + ": error: cannot open file (no such file in " + m_location + ")");
+        if (real.empty())
+            throw ContentError(display + ": error: cannot open file (no such file in " + m_location + ")");
         std::error_code ec;
         if (fs::is_directory(real, ec)) throw ContentError(display + ": error: is a folder, not a file");
         // No symbolic link is left in the real path; O_NOFOLLOW keeps one swapped in from being
@@ -80,7 +81,8 @@ public:
         fs::path real = resolve(rel, referrer);
         std::vector<std::string> names;
         std::error_code ec;
-        if (real.empty() || !fs::is_directory(real, ec)) throw ContentError(referrer + ": error: '" + rel + "' is not a folder");
+        if (real.empty() || !fs::is_directory(real, ec))
+            throw ContentError(referrer + ": error: '" + rel + "' is not a folder");
         for (const auto& de : fs::directory_iterator(real, ec))
             if (de.is_regular_file(ec)) names.push_back(de.path().filename().string());
         std::sort(names.begin(), names.end());
@@ -118,8 +120,6 @@ std::unique_ptr<FileSource> openFolderSource(const std::string& dir) {
     return std::make_unique<FolderSource>(dir, root);
 }
 
-std::unique_ptr<FileSource> openContentSource(const std::string& location) {
-    return openFolderSource(location);
-}
+std::unique_ptr<FileSource> openContentSource(const std::string& location) { return openFolderSource(location); }
 
 } // namespace engine

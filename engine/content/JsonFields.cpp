@@ -11,9 +11,9 @@
 #include <unordered_set>
 
 #include "engine/core/Assets.h"
-#include "engine/core/NumberText.h"
 #include "engine/core/Component.h"
 #include "engine/core/Entity.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -98,8 +98,8 @@ private:
         bool object;
         size_t index = 0;
         std::string current;
-        std::vector<std::string> small;           // the keys, while there are few
-        std::unordered_set<std::string> many;     // and once there are many
+        std::vector<std::string> small;       // the keys, while there are few
+        std::unordered_set<std::string> many; // and once there are many
     };
     static constexpr size_t kSmall = 16;
 
@@ -132,7 +132,8 @@ private:
 
 json parseJsonText(const std::string& text, const std::string& displayName) {
     if (text.size() > kMaxContentFileBytes)
-        throw ContentError(displayName + ": error: file is larger than " + std::to_string(kMaxContentFileBytes) + " bytes");
+        throw ContentError(displayName + ": error: file is larger than " + std::to_string(kMaxContentFileBytes) +
+                           " bytes");
     // Cap nesting before parsing: deep input parses fine but would overflow the stack later. A
     // bracket count outside strings is cheap, and unbalanced text is left for the parser to report.
     int depth = 0;
@@ -140,13 +141,16 @@ json parseJsonText(const std::string& text, const std::string& displayName) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxDepth)
-                throw ContentError(displayName + ": error: nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+                throw ContentError(displayName + ": error: nesting deeper than " + std::to_string(kMaxDepth) +
+                                   " levels");
         } else if (c == ']' || c == '}') {
             --depth;
         }
@@ -238,8 +242,7 @@ void JsonFieldReader::visit(const char* name, int32_t& v) {
         v = int32_t(x);
     } else if (j->is_number_float()) {
         double d = j->get<double>();
-        if (!(std::floor(d) == d) || d < std::numeric_limits<int32_t>::min() ||
-            d > std::numeric_limits<int32_t>::max())
+        if (!(std::floor(d) == d) || d < std::numeric_limits<int32_t>::min() || d > std::numeric_limits<int32_t>::max())
             fail(p, "expected a 32-bit integer, found " + describe(*j));
         v = int32_t(d);
     } else {
@@ -278,7 +281,8 @@ template <int N> void readFloats(const json& j, float* out, const std::string& p
     if (!j.is_array() || int(j.size()) < minN || int(j.size()) > N)
         fail(p, std::string("expected ") + what + ", found " + describe(j));
     for (size_t i = 0; i < j.size(); ++i)
-        if (!readFloat(j[i], out[i])) fail(p + "/" + std::to_string(i), "expected a finite number, found " + describe(j[i]));
+        if (!readFloat(j[i], out[i]))
+            fail(p + "/" + std::to_string(i), "expected a finite number, found " + describe(j[i]));
 }
 } // namespace
 
@@ -433,8 +437,8 @@ bool JsonFieldReader::beginBoundedList(const char* name, size_t& count, size_t m
     if (!beginList(name, count)) return false;
     if (count > maxCount) {
         m_outOfRange = true;
-        fail(m_stack.back().pointer, "expected at most " + std::to_string(maxCount) + " elements, found " +
-                                         std::to_string(count));
+        fail(m_stack.back().pointer,
+             "expected at most " + std::to_string(maxCount) + " elements, found " + std::to_string(count));
     }
     return true;
 }

@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "engine/content/AssetParsers.h"
+#include "engine/content/FileSource.h"
 #include "engine/content/procedural/MeshGen.h"
 #include "engine/content/procedural/TextureGen.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
-#include "engine/content/FileSource.h"
 #include "engine/render/FontData.h"
 #include "engine/render/MaterialData.h"
 #include "engine/render/MeshData.h"
@@ -85,7 +85,8 @@ public:
             fail(k, "expected an integer, found " + describe(v));
         double d = v.get<double>();
         if (!(d >= lo && d <= hi))
-            fail(k, "expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi) + ", found " + v.dump());
+            fail(k, "expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi) + ", found " +
+                        v.dump());
         return int(d);
     }
     bool flag(const char* k, bool def) const {
@@ -113,7 +114,8 @@ private:
         double d = v.get<double>();
         if (!std::isfinite(d) || d < lo || d > hi) {
             char buf[96];
-            std::snprintf(buf, sizeof buf, "expected a number from %g to %g, found %s", double(lo), double(hi), v.dump().c_str());
+            std::snprintf(buf, sizeof buf, "expected a number from %g to %g, found %s", double(lo), double(hi),
+                          v.dump().c_str());
             m_ctx.fail(p, buf);
         }
         return float(d);
@@ -124,8 +126,10 @@ private:
         size_t want = size_t(n);
         bool ok = v.is_array() && (v.size() == want || (colour && v.size() == 4));
         if (!ok)
-            fail(k, std::string("expected ") + (colour ? "a colour [r, g, b] or [r, g, b, a]" : "an array of " + std::to_string(n) + " numbers") +
-                        ", found " + describe(v));
+            fail(k,
+                 std::string("expected ") +
+                     (colour ? "a colour [r, g, b] or [r, g, b, a]" : "an array of " + std::to_string(n) + " numbers") +
+                     ", found " + describe(v));
         glm::vec4 out(0, 0, 0, 1);
         for (size_t i = 0; i < v.size(); ++i) out[int(i)] = num(v[i], ptr(k) + "/" + std::to_string(i), lo, hi);
         return out;
@@ -149,34 +153,38 @@ MeshData buildMesh(const Recipe& r, const std::string& kind, bool inParts) {
     MeshData m;
     if (kind == "box") {
         r.allow(common + "size,center,topColor");
-        m = meshgen::box(r.vec3("size", {1, 1, 1}, 0, 1e4f), r.vec3("center", {0, 0, 0}), color, r.color("topColor", color));
+        m = meshgen::box(r.vec3("size", {1, 1, 1}, 0, 1e4f), r.vec3("center", {0, 0, 0}), color,
+                         r.color("topColor", color));
     } else if (kind == "cylinder") {
         r.allow(common + "radius,height,segments,axis,center,caps");
-        m = meshgen::cylinder(r.number("radius", 0.5f, 0, 1e4f), r.number("height", 1, 0, 1e4f), r.integer("segments", 16, 3, 64),
-                              axisOf(r, "axis", "y"), r.vec3("center", {0, 0, 0}), r.flag("caps", true), color);
+        m = meshgen::cylinder(r.number("radius", 0.5f, 0, 1e4f), r.number("height", 1, 0, 1e4f),
+                              r.integer("segments", 16, 3, 64), axisOf(r, "axis", "y"), r.vec3("center", {0, 0, 0}),
+                              r.flag("caps", true), color);
     } else if (kind == "sphere") {
         r.allow(common + "radius,rings,segments,center");
         int rings = r.integer("rings", 8, 3, 32);
-        m = meshgen::sphere(r.number("radius", 0.5f, 0, 1e4f), rings, r.integer("segments", rings * 2, 3, 64), r.vec3("center", {0, 0, 0}),
-                            color);
+        m = meshgen::sphere(r.number("radius", 0.5f, 0, 1e4f), rings, r.integer("segments", rings * 2, 3, 64),
+                            r.vec3("center", {0, 0, 0}), color);
     } else if (kind == "quad" || kind == "plane") {
         r.allow(common + (kind == "quad" ? "size,center,normal,uvRepeat" : "size,center,uvRepeat"));
         std::string n = kind == "quad" ? r.choice("normal", "+y", "+y|-y|+x|-x|+z|-z") : "+y";
         int axis = n[1] == 'x' ? 0 : n[1] == 'y' ? 1 : 2;
-        m = meshgen::quad(r.vec2("size", {1, 1}, 0, 1e4f), r.vec3("center", {0, 0, 0}), axis, n[0] == '-' ? -1.0f : 1.0f,
-                          r.vec2("uvRepeat", {1, 1}, -1e4f, 1e4f), color);
+        m = meshgen::quad(r.vec2("size", {1, 1}, 0, 1e4f), r.vec3("center", {0, 0, 0}), axis,
+                          n[0] == '-' ? -1.0f : 1.0f, r.vec2("uvRepeat", {1, 1}, -1e4f, 1e4f), color);
     } else if (kind == "coin") {
         r.allow(common + "radius,thickness,segments");
-        m = meshgen::coin(r.number("radius", 0.35f, 0, 1e4f), r.number("thickness", 0.08f, 0, 1e4f), r.integer("segments", 24, 3, 64), color);
+        m = meshgen::coin(r.number("radius", 0.35f, 0, 1e4f), r.number("thickness", 0.08f, 0, 1e4f),
+                          r.integer("segments", 24, 3, 64), color);
     } else if (kind == "torus") {
         r.allow(common + "radius,tube,segments,sides,axis,center");
-        m = meshgen::torus(r.number("radius", 0.5f, 0, 1e4f), r.number("tube", 0.15f, 0, 1e4f), r.integer("segments", 24, 3, 64),
-                           r.integer("sides", 10, 3, 32), axisOf(r, "axis", "y"), r.vec3("center", {0, 0, 0}), color);
+        m = meshgen::torus(r.number("radius", 0.5f, 0, 1e4f), r.number("tube", 0.15f, 0, 1e4f),
+                           r.integer("segments", 24, 3, 64), r.integer("sides", 10, 3, 32), axisOf(r, "axis", "y"),
+                           r.vec3("center", {0, 0, 0}), color);
     } else if (kind == "strip") {
         r.allow(common + "width,length,sidewalk,curbHeight,verge,uvLength");
-        m = meshgen::strip(r.number("width", 9, 0.01f, 1e4f), r.number("length", 32, 0.01f, 1e4f), r.number("sidewalk", 1.6f, 0, 1e4f),
-                           r.number("curbHeight", 0.12f, 0, 100), r.number("verge", 0, 0, 1e4f), r.number("uvLength", 8, 0.01f, 1e4f),
-                           color);
+        m = meshgen::strip(r.number("width", 9, 0.01f, 1e4f), r.number("length", 32, 0.01f, 1e4f),
+                           r.number("sidewalk", 1.6f, 0, 1e4f), r.number("curbHeight", 0.12f, 0, 100),
+                           r.number("verge", 0, 0, 1e4f), r.number("uvLength", 8, 0.01f, 1e4f), color);
     } else if (kind == "prism") {
         r.allow(common + "points,depth,center");
         const json& pts = r.has("points") ? r.at("points") : json();
@@ -258,7 +266,8 @@ std::shared_ptr<const void> parseTexture(const json& j, const AssetParseContext&
         switch (p.type) {
         case texgen::ParamType::Color: {
             glm::vec4 c = r.color(p.name, {p.color.r, p.color.g, p.color.b, p.color.a});
-            params->colors[p.name] = Color{std::min(c.x, 1.0f), std::min(c.y, 1.0f), std::min(c.z, 1.0f), std::min(c.w, 1.0f)};
+            params->colors[p.name] =
+                Color{std::min(c.x, 1.0f), std::min(c.y, 1.0f), std::min(c.z, 1.0f), std::min(c.w, 1.0f)};
             break;
         }
         case texgen::ParamType::Number: params->numbers[p.name] = r.number(p.name, p.number, p.lo, p.hi); break;
@@ -340,8 +349,10 @@ std::shared_ptr<const void> parseFont(const json& j, const AssetParseContext& ct
     if (f->path.empty() && r.has("system")) {
         std::string name = r.word("system", "");
         // A bare file name looked up in fixed folders: content never names an arbitrary path.
-        if (!safeFontName(name)) r.fail("system", "expected a font file name of letters, digits, '-' and '_', found \"" + name + "\"");
-        static const char* const kDirs[] = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype", "/system/fonts"};
+        if (!safeFontName(name))
+            r.fail("system", "expected a font file name of letters, digits, '-' and '_', found \"" + name + "\"");
+        static const char* const kDirs[] = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype",
+                                            "/system/fonts"};
         for (const char* d : kDirs) {
             std::error_code ec;
             fs::path p = fs::path(d) / (name + ".ttf");
@@ -350,7 +361,9 @@ std::shared_ptr<const void> parseFont(const json& j, const AssetParseContext& ct
                 break;
             }
         }
-        if (f->path.empty()) logDiagf("font %s.ttf not found in the content or the system font folders: using the built-in font", name.c_str());
+        if (f->path.empty())
+            logDiagf("font %s.ttf not found in the content or the system font folders: using the built-in font",
+                     name.c_str());
     }
     return f;
 }

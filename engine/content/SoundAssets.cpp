@@ -40,15 +40,16 @@ std::shared_ptr<const void> parseSound(const nlohmann::ordered_json& recipe, con
             bool known = false;
             for (const char* k : kKinds) known = known || kind == k;
             if (!known)
-                ctx.fail(ptr, "expected one of blip, noise, arpeggio, chirp, click, swish, music, found \"" + kind +
-                                  "\"");
+                ctx.fail(ptr,
+                         "expected one of blip, noise, arpeggio, chirp, click, swish, music, found \"" + kind + "\"");
             r->kind = kind;
             haveKind = true;
         } else if (key == "frequency") {
             r->frequencies.assign(1, readFloat(v, ctx, ptr, 0, 20000, true));
         } else if (key == "frequencies") {
             if (!v.is_array()) ctx.fail(ptr, "expected an array of frequencies, found " + typeName(v));
-            if (v.size() > kMaxNotes) ctx.fail(ptr, "expected at most 4096 frequencies, found " + std::to_string(v.size()));
+            if (v.size() > kMaxNotes)
+                ctx.fail(ptr, "expected at most 4096 frequencies, found " + std::to_string(v.size()));
             r->frequencies.clear();
             for (size_t i = 0; i < v.size(); ++i)
                 // 0 is a rest in the note-sequence kinds.
@@ -63,14 +64,15 @@ std::shared_ptr<const void> parseSound(const nlohmann::ordered_json& recipe, con
             if (!v.is_boolean()) ctx.fail(ptr, "expected true or false, found " + typeName(v));
             r->loop = v.get<bool>();
         } else if (key == "seed") {
-            if (!v.is_number_integer() || (v.is_number_unsigned() ? v.get<uint64_t>() > 0xffffffffull
-                                                                     : v.get<int64_t>() < 0 ||
-                                                                           v.get<int64_t>() > 0xffffffffll))
+            if (!v.is_number_integer() ||
+                (v.is_number_unsigned() ? v.get<uint64_t>() > 0xffffffffull
+                                        : v.get<int64_t>() < 0 || v.get<int64_t>() > 0xffffffffll))
                 ctx.fail(ptr, "expected an integer from 0 to 4294967295, found " + v.dump());
             r->seed = uint32_t(v.get<int64_t>());
         } else {
             ctx.fail(ptr, "expected one of recipe, frequency, frequencies, duration, volume, rate, loop, seed, found "
-                          "unknown key \"" + key + "\"");
+                          "unknown key \"" +
+                              key + "\"");
         }
     }
     if (!haveKind) ctx.fail("/recipe", "expected a generator name, found nothing");

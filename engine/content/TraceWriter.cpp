@@ -36,8 +36,8 @@ bool TraceWriter::globMatch(const char* p, const char* t) {
     return *p == '\0';
 }
 
-bool TraceWriter::open(const std::string& path, std::vector<const ComponentType*> types,
-                       std::vector<std::string> globs, std::string& error) {
+bool TraceWriter::open(const std::string& path, std::vector<const ComponentType*> types, std::vector<std::string> globs,
+                       std::string& error) {
     close();
     m_error.clear();
     m_file = std::fopen(path.c_str(), "wb");

@@ -14,9 +14,9 @@ void assertFailed(const char* cond, const char* why, const char* file, int line)
 } // namespace engine
 
 #if !defined(NDEBUG) || defined(LR_ENGINE_ASSERTS)
-#define ENGINE_ASSERT(cond, why)                                                                                      \
-    do {                                                                                                               \
-        if (!(cond)) ::engine::assertFailed(#cond, why, __FILE__, __LINE__);                                           \
+#define ENGINE_ASSERT(cond, why) \
+    do { \
+        if (!(cond)) ::engine::assertFailed(#cond, why, __FILE__, __LINE__); \
     } while (0)
 #else
 #define ENGINE_ASSERT(cond, why) ((void)0)

@@ -53,9 +53,7 @@ public:
 
 private:
     template <class M> struct MemberClass;
-    template <class R, class C> struct MemberClass<R (C::*)()> {
-        using type = C;
-    };
+    template <class R, class C> struct MemberClass<R (C::*)()> { using type = C; };
     std::vector<Operation> m_ops;
 };
 
@@ -131,7 +129,7 @@ private:
     Entity* m_entity = nullptr;
     const ComponentType* m_type = nullptr;
     bool m_enabled = true;
-    bool m_created = false;  // onCreate has run
+    bool m_created = false;        // onCreate has run
     bool m_enableNotified = false; // onEnable has run without a matching onDisable
     bool m_started = false;
     bool m_destroyed = false;
@@ -161,8 +159,8 @@ template <class T> ComponentType* makeComponentType() {
     if constexpr (std::is_copy_constructible_v<T>)
         t->copy = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };
     t->isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
-    if constexpr (requires(FieldVisitor& v) { T::visitStatics(v); }) t->visitStatics = &T::visitStatics;
-    if constexpr (requires(OperationList& l) { T::declareOperations(l); }) {
+    if constexpr (requires(FieldVisitor & v) { T::visitStatics(v); }) t->visitStatics = &T::visitStatics;
+    if constexpr (requires(OperationList & l) { T::declareOperations(l); }) {
         OperationList l;
         T::declareOperations(l);
         t->operations = std::move(l.ops());
@@ -207,5 +205,5 @@ private:
 } // namespace engine
 
 /// In a component's .cpp: registers the type under its class name.
-#define ENGINE_REGISTER_COMPONENT(T)                                                                                   \
+#define ENGINE_REGISTER_COMPONENT(T) \
     [[maybe_unused]] static const bool s_registered_##T = ::engine::ComponentRegistry::get().add<T>(#T)

@@ -12,8 +12,7 @@ public:
     static constexpr size_t kCapacity = 48;
     InplaceFunction() = default;
     template <class F>
-        requires(!std::is_same_v<std::decay_t<F>, InplaceFunction>)
-    InplaceFunction(F&& f) {
+    requires(!std::is_same_v<std::decay_t<F>, InplaceFunction>) InplaceFunction(F&& f) {
         using Fn = std::decay_t<F>;
         static_assert(sizeof(Fn) <= kCapacity, "callable too large for an invoke");
         static_assert(std::is_trivially_copyable_v<Fn>, "invoke callables capture only pointers and values");

@@ -54,7 +54,7 @@ struct EnumInfo {
 /// What a handle field may point to: an entity (type null) or a component of the given type.
 struct RefTarget {
     const ComponentType* componentType = nullptr; // null: an entity
-    bool (*accepts)(const Object*) = nullptr;       // dynamic type check
+    bool (*accepts)(const Object*) = nullptr;     // dynamic type check
 };
 
 /// Visitor over a component's authored fields (and, separately, its statics).
@@ -148,7 +148,7 @@ inline void field(FieldVisitor& v, const char* n, float& x, float lo, float hi) 
 
 /// Enumerations declare their names with enumInfo(E) found by argument-dependent lookup.
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void field(FieldVisitor& v, const char* n, E& x) {
     int32_t i = static_cast<int32_t>(x);
     v.visitEnum(n, i, enumInfo(x));
@@ -157,7 +157,7 @@ void field(FieldVisitor& v, const char* n, E& x) {
 
 /// Nested records: any type with a member visit(FieldVisitor&).
 template <class T>
-    requires requires(T t, FieldVisitor& fv) { t.visit(fv); }
+requires requires(T t, FieldVisitor& fv) { t.visit(fv); }
 void field(FieldVisitor& v, const char* n, T& x) {
     if (v.beginRecord(n)) {
         x.visit(v);
@@ -206,11 +206,11 @@ inline void field(FieldVisitor& v, const char* n, std::vector<bool>& list) {
 }
 
 /// Declares the names of an enumeration: ENGINE_ENUM_NAMES(TypeItem, "Null", "Coin", ...).
-#define ENGINE_ENUM_NAMES(E, ...)                                                                                      \
-    inline const ::engine::EnumInfo& enumInfo(E) {                                                                    \
-        static const char* const names[] = {__VA_ARGS__};                                                              \
-        static const ::engine::EnumInfo info{names, int(sizeof(names) / sizeof(names[0]))};                           \
-        return info;                                                                                                   \
+#define ENGINE_ENUM_NAMES(E, ...) \
+    inline const ::engine::EnumInfo& enumInfo(E) { \
+        static const char* const names[] = {__VA_ARGS__}; \
+        static const ::engine::EnumInfo info{names, int(sizeof(names) / sizeof(names[0]))}; \
+        return info; \
     }
 
 } // namespace engine

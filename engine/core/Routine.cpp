@@ -44,7 +44,7 @@ void* routineFrameAlloc(size_t size) {
     const size_t bytes = kClasses[c];
     size_t batch = std::max<size_t>(8, g_total[c]);
     batch = std::max<size_t>(1, std::min(batch, size_t(64 * 1024) / bytes));
-    auto* block = static_cast<unsigned char*>(::operator new(bytes * batch));
+    auto* block = static_cast<unsigned char*>(::operator new(bytes* batch));
     g_total[c] += batch;
     for (size_t i = 1; i < batch; ++i) {
         auto* n = reinterpret_cast<FreeNode*>(block + i * bytes);

@@ -18,7 +18,7 @@ constexpr uint32_t nameId(std::string_view s) {
 /// What a suspended routine waits for.
 struct RoutineWait {
     enum Kind : uint8_t { None, Frame, Seconds } kind = None;
-    int64_t frame = 0;   // resume in a frame later than this one
+    int64_t frame = 0;    // resume in a frame later than this one
     double untilTime = 0; // and, for Seconds, once scaled time reaches this
 };
 

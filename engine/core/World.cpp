@@ -42,7 +42,9 @@ const char* hookName(uint32_t bit) {
     }
 }
 
-template <class T, class Pred> void eraseIf(std::vector<T*>& v, Pred gone) { v.erase(std::remove_if(v.begin(), v.end(), gone), v.end()); }
+template <class T, class Pred> void eraseIf(std::vector<T*>& v, Pred gone) {
+    v.erase(std::remove_if(v.begin(), v.end(), gone), v.end());
+}
 } // namespace
 
 World::World() {
@@ -311,8 +313,10 @@ void World::destroyNow(Entity* e) {
     if (Entity* parent = e->m_parent) {
         auto& sib = parent->m_children;
         // Children go from the back, so this is usually the last one.
-        if (!sib.empty() && sib.back() == e) sib.pop_back();
-        else sib.erase(std::find(sib.begin(), sib.end(), e));
+        if (!sib.empty() && sib.back() == e)
+            sib.pop_back();
+        else
+            sib.erase(std::find(sib.begin(), sib.end(), e));
         e->m_parent = nullptr;
     }
     m_dead.push_back(e);
@@ -403,7 +407,8 @@ void World::runPhaseStart() {
             size_t w = 0;
             for (Component* p : m_pendingStart) {
                 if (p && p->m_creationOrder > order && p->m_creationOrder < passBegin)
-                    m_snapshot.insert(std::upper_bound(m_snapshot.begin() + long(i) + 1, m_snapshot.end(), p, byOrder), p);
+                    m_snapshot.insert(std::upper_bound(m_snapshot.begin() + long(i) + 1, m_snapshot.end(), p, byOrder),
+                                      p);
                 else
                     m_pendingStart[w++] = p;
             }

@@ -83,8 +83,7 @@ public:
     void discardStaged(const std::vector<Entity*>& roots);
     /// Copies a template or entity tree; references inside the tree point to the copy.
     /// onCreate/onEnable of the copy run before it returns.
-    Entity* clone(const Entity& source, const glm::vec3& position, const glm::quat& rotation,
-                  Entity* parent = nullptr);
+    Entity* clone(const Entity& source, const glm::vec3& position, const glm::quat& rotation, Entity* parent = nullptr);
     /// Copies a tree as staged (inert) entities under a staged parent, or as a staged root.
     Entity* cloneStaged(const Entity& source, Entity* parent);
     /// Template by name from the library.
@@ -179,8 +178,8 @@ private:
     // Components and entities report their routines, attachments and activation here.
     friend class Component;
     friend class Entity;
-    void registerRoutine(Component* owner, uint32_t nameId, Routine::Handle h, bool isInvoke,
-                         InplaceFunction call, double until);
+    void registerRoutine(Component* owner, uint32_t nameId, Routine::Handle h, bool isInvoke, InplaceFunction call,
+                         double until);
     void stopRoutines(Component* owner, uint32_t nameId, bool invokes, bool all);
     int countRoutines(const Component* owner, uint32_t nameId, bool invokes) const;
     void componentAttached(Component* c);
@@ -226,9 +225,9 @@ private:
     Assets m_assets;
     bool m_playMode = true;
     uint64_t m_nextOrder = 1;
-    std::vector<Entity*> m_entities;   // live scene entities (owned)
-    std::vector<Entity*> m_templates;  // library roots (owned)
-    std::vector<Entity*> m_staged;     // staged roots (owned)
+    std::vector<Entity*> m_entities;      // live scene entities (owned)
+    std::vector<Entity*> m_templates;     // library roots (owned)
+    std::vector<Entity*> m_staged;        // staged roots (owned)
     std::vector<Component*> m_components; // creation order; null after destruction until compaction
     std::vector<Component*> m_updateList, m_lateList, m_guiList;
     std::vector<Component*> m_pendingStart; // became runnable before their start (may repeat)
@@ -242,7 +241,7 @@ private:
     bool m_flushing = false;
     std::vector<RoutineSlot> m_routines;
     std::vector<uint32_t> m_freeRoutines;
-    std::vector<uint32_t> m_waiting;   // slots waiting, FIFO by moment of waiting
+    std::vector<uint32_t> m_waiting; // slots waiting, FIFO by moment of waiting
     std::vector<uint32_t> m_waitingNext;
     std::vector<WorldSystem*> m_systems;
     std::vector<void*> m_services; // by detail::serviceTypeId

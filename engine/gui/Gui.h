@@ -9,7 +9,6 @@
 
 namespace engine {
 
-
 /// Default look of labels: readable white text, centred.
 struct GuiStyle {
     float fontSize = 18;

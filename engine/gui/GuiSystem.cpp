@@ -62,8 +62,8 @@ WidgetParts runningParts(const Entity& e) {
     struct Types {
         const ComponentType *rect, *image, *button, *slider, *text;
     };
-    static const Types k{widgetType<UIRect>(), widgetType<UIImage>(), widgetType<UIButton>(),
-                         widgetType<UISlider>(), widgetType<UIText>()};
+    static const Types k{widgetType<UIRect>(), widgetType<UIImage>(), widgetType<UIButton>(), widgetType<UISlider>(),
+                         widgetType<UIText>()};
     WidgetParts w;
     for (Component* c : e.components()) {
         const ComponentType* t = &c->type();
@@ -87,7 +87,9 @@ bool containsUp(const Rect& r, glm::vec2 p) {
 }
 
 /// y-up screen rectangle to the draw list's y-down one.
-Rect toTopLeft(const Rect& r, float screenHeight) { return Rect{r.x, screenHeight - (r.y + r.height), r.width, r.height}; }
+Rect toTopLeft(const Rect& r, float screenHeight) {
+    return Rect{r.x, screenHeight - (r.y + r.height), r.width, r.height};
+}
 
 bool hasCanvasAncestor(const Entity& e) {
     for (Entity* p = e.parent(); p; p = p->parent())
@@ -149,8 +151,7 @@ void GuiSystem::phase(Phase p) {
         layoutCanvases();
         drawElements();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -276,10 +277,14 @@ void GuiSystem::navigateFocus() {
         m_focused = current;
     }
     glm::vec2 dir{0.0f};
-    if (in->getPadButtonDown(PadButton::DpadLeft) || in->getStickDown(StickDirection::Left)) dir = {-1, 0};
-    else if (in->getPadButtonDown(PadButton::DpadRight) || in->getStickDown(StickDirection::Right)) dir = {1, 0};
-    else if (in->getPadButtonDown(PadButton::DpadUp) || in->getStickDown(StickDirection::Up)) dir = {0, 1};
-    else if (in->getPadButtonDown(PadButton::DpadDown) || in->getStickDown(StickDirection::Down)) dir = {0, -1};
+    if (in->getPadButtonDown(PadButton::DpadLeft) || in->getStickDown(StickDirection::Left))
+        dir = {-1, 0};
+    else if (in->getPadButtonDown(PadButton::DpadRight) || in->getStickDown(StickDirection::Right))
+        dir = {1, 0};
+    else if (in->getPadButtonDown(PadButton::DpadUp) || in->getStickDown(StickDirection::Up))
+        dir = {0, 1};
+    else if (in->getPadButtonDown(PadButton::DpadDown) || in->getStickDown(StickDirection::Down))
+        dir = {0, -1};
     const bool press = in->getPadButtonDown(PadButton::South);
     if (dir == glm::vec2(0.0f) && !press) return;
     m_padInUse = true;

@@ -28,7 +28,7 @@ class UIText;
 struct PointerState {
     bool down = false; ///< went down this frame
     bool held = false;
-    bool up = false;   ///< went up this frame
+    bool up = false; ///< went up this frame
     glm::vec2 position{0, 0};
 };
 

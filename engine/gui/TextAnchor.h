@@ -18,8 +18,8 @@ enum class TextAnchor : int32_t {
     LowerCenter,
     LowerRight,
 };
-ENGINE_ENUM_NAMES(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                  "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")
+ENGINE_ENUM_NAMES(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
+                  "LowerLeft", "LowerCenter", "LowerRight")
 
 /// Horizontal part of an anchor: 0 left, 0.5 centre, 1 right.
 inline float anchorX(TextAnchor a) { return float(int(a) % 3) * 0.5f; }

@@ -4,8 +4,8 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
-#include "engine/gui/Canvas.h"
 #include "engine/core/World.h"
+#include "engine/gui/Canvas.h"
 
 namespace engine {
 
@@ -68,7 +68,8 @@ void UIButton::playClickSound() {
         const Canvas* canvas = e->getComponent<Canvas>();
         if (!canvas) continue;
         if (canvas->clickSound)
-            if (Audio* audio = world().service<Audio>()) audio->playClipAtPoint(canvas->clickSound, transform().position());
+            if (Audio* audio = world().service<Audio>())
+                audio->playClipAtPoint(canvas->clickSound, transform().position());
         return;
     }
 }

@@ -186,8 +186,8 @@ void Input::beginFrame() {
                     if (m_fingersDown.size() < m_fingersDown.capacity()) m_fingersDown.push_back(e.finger);
                     m_anyDown = true;
                 }
-                if (m_pointerSource == Source::None || (m_pointerSource == Source::Touch && m_pointer.releasePending &&
-                                                        e.finger == m_pointerFinger))
+                if (m_pointerSource == Source::None ||
+                    (m_pointerSource == Source::Touch && m_pointer.releasePending && e.finger == m_pointerFinger))
                     pointerPress(Source::Touch, e.finger, e.pos);
             } else if (e.phase == TouchPhase::Move) {
                 if (m_pointerSource == Source::Touch && e.finger == m_pointerFinger) m_pointerPos = e.pos;

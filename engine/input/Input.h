@@ -97,7 +97,16 @@ private:
     };
     enum class Source : uint8_t { None, Mouse, Touch };
     struct Event {
-        enum Kind : uint8_t { KeyEv, MouseButtonEv, MouseMoveEv, TouchEv, ReleaseAllEv, PadButtonEv, PadStickEv, PadConnectEv } kind;
+        enum Kind : uint8_t {
+            KeyEv,
+            MouseButtonEv,
+            MouseMoveEv,
+            TouchEv,
+            ReleaseAllEv,
+            PadButtonEv,
+            PadStickEv,
+            PadConnectEv
+        } kind;
         bool down;
         uint8_t code; // key or button
         TouchPhase phase;

@@ -5,10 +5,11 @@ namespace engine {
 
 namespace {
 constexpr const char* kNames[] = {
-    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u",
-    "v", "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "left", "right", "up", "down",
-    "escape", "space", "enter", "backquote", "tab", "backspace", "f1", "f2", "f3", "f4", "f5", "f6", "f7",
-    "f8", "f9", "f10", "f11", "f12",
+    "a",    "b",     "c",  "d",    "e",      "f",     "g",     "h",         "i",   "j",         "k",  "l",
+    "m",    "n",     "o",  "p",    "q",      "r",     "s",     "t",         "u",   "v",         "w",  "x",
+    "y",    "z",     "0",  "1",    "2",      "3",     "4",     "5",         "6",   "7",         "8",  "9",
+    "left", "right", "up", "down", "escape", "space", "enter", "backquote", "tab", "backspace", "f1", "f2",
+    "f3",   "f4",    "f5", "f6",   "f7",     "f8",    "f9",    "f10",       "f11", "f12",
 };
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == size_t(Key::Count), "a name for every key");
 

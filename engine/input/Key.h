@@ -6,6 +6,7 @@
 namespace engine {
 
 /// Keys: letters, digits, arrows, escape, space, enter, backquote, function keys.
+// clang-format off
 enum class Key : uint8_t {
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
@@ -14,6 +15,7 @@ enum class Key : uint8_t {
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Count
 };
+// clang-format on
 
 /// Script name of a key: "a".."z", "0".."9", "left", "right", "up", "down", "escape", "space",
 /// "enter", "backquote", "tab", "backspace", "f1".."f12".

@@ -4,7 +4,8 @@
 namespace engine {
 
 namespace {
-constexpr const char* kNames[] = {"south", "east", "west", "north", "start", "back", "dpup", "dpdown", "dpleft", "dpright"};
+constexpr const char* kNames[] = {"south", "east", "west",   "north",  "start",
+                                  "back",  "dpup", "dpdown", "dpleft", "dpright"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == size_t(PadButton::Count), "a name for every button");
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }

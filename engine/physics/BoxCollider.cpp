@@ -19,9 +19,7 @@ void BoxCollider::onDisable() {
         m_physicsSlot = -1;
 }
 
-TriggerShape BoxCollider::worldShape() const {
-    return physics::boxOnEntity(entity(), center, size);
-}
+TriggerShape BoxCollider::worldShape() const { return physics::boxOnEntity(entity(), center, size); }
 
 ENGINE_REGISTER_COMPONENT(BoxCollider);
 

@@ -38,9 +38,7 @@ inline bool running(const Component& c) {
     return c.enabled() && !c.isDestroyed() && e.activeInHierarchy() && e.isLive();
 }
 
-uint64_t pairKey(uint32_t a, uint32_t b) {
-    return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
-}
+uint64_t pairKey(uint32_t a, uint32_t b) { return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a; }
 
 // Core segment of an upright capsule around a centre.
 void capsuleSegment(const glm::vec3& c, float radius, float height, glm::vec3& a, glm::vec3& b) {
@@ -125,8 +123,7 @@ PhysicsSystem::~PhysicsSystem() {
 // Registration ---------------------------------------------------------------------------------
 
 void PhysicsSystem::addTrigger(TriggerVolume& t) {
-    if (t.m_physicsSlot >= 0 && size_t(t.m_physicsSlot) < m_triggers.size() &&
-        m_triggers[t.m_physicsSlot].volume == &t)
+    if (t.m_physicsSlot >= 0 && size_t(t.m_physicsSlot) < m_triggers.size() && m_triggers[t.m_physicsSlot].volume == &t)
         return;
     int32_t slot;
     if (!m_freeTriggers.empty()) {
@@ -249,8 +246,8 @@ void PhysicsSystem::refreshColliders() {
 // Earliest t in [0, 1] at which the capsule core (a, b) moved by t * d comes within radius + skin
 // of the box while approaching it. The distance is convex in t, so conservative advancement
 // reaches the first contact from below; a slow grazing approach falls back to a bracketed search.
-bool PhysicsSystem::sweepHit(const TriggerShape& box, const glm::vec3& a, const glm::vec3& b, float radius,
-                             float skin, const glm::vec3& d, float& t, glm::vec3& normal) const {
+bool PhysicsSystem::sweepHit(const TriggerShape& box, const glm::vec3& a, const glm::vec3& b, float radius, float skin,
+                             const glm::vec3& d, float& t, glm::vec3& normal) const {
     float len = glm::length(d);
     if (len < 1e-9f) return false;
     const float target = radius + skin;
@@ -484,8 +481,8 @@ void PhysicsSystem::placeTriggers() {
         }
         findRiderMovers(s);
         if (!s.finiteShape) {
-            if (!badReported) logDiagf("physics: trigger on '%s' has a non-finite placement; skipped",
-                                       e->name().c_str());
+            if (!badReported)
+                logDiagf("physics: trigger on '%s' has a non-finite placement; skipped", e->name().c_str());
             badReported = true;
             setHome(i, Home::None);
             c.shapeValid = false; // looked at again next frame
@@ -689,8 +686,9 @@ void PhysicsSystem::runPhysics() {
 
     // Two riders of different movers find each other twice: keep one of each pair.
     std::sort(m_pairs.begin(), m_pairs.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
-    m_pairs.erase(std::unique(m_pairs.begin(), m_pairs.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
-                  m_pairs.end());
+    m_pairs.erase(
+        std::unique(m_pairs.begin(), m_pairs.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+        m_pairs.end());
     for (const Pair& p : m_pairs)
         if (!std::binary_search(m_lastPairs.begin(), m_lastPairs.end(), p.key)) m_entries.push_back(p);
     m_lastPairs.clear();

@@ -57,11 +57,11 @@ public:
 
     /// Counters of the last physics phase (benchmarks and tests).
     struct Stats {
-        int triggers = 0;       // running triggers placed
-        int refreshed = 0;      // of those, placements recomputed (moved or changed)
-        int candidates = 0;     // trigger candidates near movers after the grid query
-        int narrowTests = 0;    // exact shape tests
-        int entries = 0;        // onTriggerEnter pairs raised
+        int triggers = 0;    // running triggers placed
+        int refreshed = 0;   // of those, placements recomputed (moved or changed)
+        int candidates = 0;  // trigger candidates near movers after the grid query
+        int narrowTests = 0; // exact shape tests
+        int entries = 0;     // onTriggerEnter pairs raised
     };
     const Stats& stats() const { return m_stats; }
     /// Cell size of the broad-phase grid, world units (x and z).
@@ -74,7 +74,7 @@ private:
         TriggerVolume* volume = nullptr; // null: free slot
         BoxTrigger* box = nullptr;       // the volume as its concrete type
         SphereTrigger* sphere = nullptr;
-        uint32_t serial = 0;             // changes on every registration
+        uint32_t serial = 0; // changes on every registration
         TriggerShape shape;
         glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
         bool finiteShape = false;
@@ -87,16 +87,16 @@ private:
     // What the per-frame check of every trigger reads, kept apart and small: most frames it finds
     // nothing changed, and it runs for every registered volume.
     struct TriggerCheck {
-        const Entity* entity = nullptr;     // null: free slot
+        const Entity* entity = nullptr; // null: free slot
         const Component* volume = nullptr;
-        const float* center = nullptr;      // the volume's local centre (3 floats)
-        const float* extent = nullptr;      // its size (box, 3 floats) or radius (sphere, 1)
-        uint64_t version = 0;               // transform chain stamp of the placement
-        int64_t addedFrame = 0;             // joins the phase of the frame after this one
-        float local[6] = {};                // local fields of the placement
-        uint8_t extentFloats = 0;           // 3 box, 1 sphere, 0 another kind (placed every frame)
+        const float* center = nullptr; // the volume's local centre (3 floats)
+        const float* extent = nullptr; // its size (box, 3 floats) or radius (sphere, 1)
+        uint64_t version = 0;          // transform chain stamp of the placement
+        int64_t addedFrame = 0;        // joins the phase of the frame after this one
+        float local[6] = {};           // local fields of the placement
+        uint8_t extentFloats = 0;      // 3 box, 1 sphere, 0 another kind (placed every frame)
         bool shapeValid = false;
-        bool placed = false;                // took part in this phase
+        bool placed = false; // took part in this phase
     };
     struct ColliderSlot {
         BoxCollider* collider = nullptr;
@@ -156,8 +156,8 @@ private:
     std::vector<int32_t> m_oversize;
     std::vector<int32_t> m_riders;     // riders placed this phase, by slot
     std::vector<int32_t> m_riderSlots; // every trigger whose home is Rider
-    uint32_t m_moversEpoch = 1;      // changes whenever a mover registers or leaves
-    uint32_t m_ridersEpoch = 0;      // epoch the riders' masks were computed for
+    uint32_t m_moversEpoch = 1;        // changes whenever a mover registers or leaves
+    uint32_t m_ridersEpoch = 0;        // epoch the riders' masks were computed for
     std::vector<int32_t> m_candidates;
     uint32_t m_queryStamp = 0;
 

@@ -50,14 +50,14 @@ public:
 private:
     struct Cell {
         int64_t key = 0;
-        int32_t head = -1;  // first entry of the cell's list
-        int32_t count = 0;  // entries in the list
-        bool used = false;  // key slot taken (an emptied cell keeps it until the next rehash)
+        int32_t head = -1; // first entry of the cell's list
+        int32_t count = 0; // entries in the list
+        bool used = false; // key slot taken (an emptied cell keeps it until the next rehash)
     };
     struct Entry {
         int64_t key = 0;
-        int32_t id = -1;     // -1: free
-        int32_t cell = -1;   // index in m_cells
+        int32_t id = -1;              // -1: free
+        int32_t cell = -1;            // index in m_cells
         int32_t prev = -1, next = -1; // cell list
         int32_t ownerNext = -1;       // next entry of the same id (free list when free)
     };

@@ -21,13 +21,9 @@ void TriggerVolume::onDisable() {
         m_physicsSlot = -1;
 }
 
-TriggerShape BoxTrigger::worldShape() const {
-    return physics::boxOnEntity(entity(), center, size);
-}
+TriggerShape BoxTrigger::worldShape() const { return physics::boxOnEntity(entity(), center, size); }
 
-TriggerShape SphereTrigger::worldShape() const {
-    return physics::sphereOnEntity(entity(), center, radius);
-}
+TriggerShape SphereTrigger::worldShape() const { return physics::sphereOnEntity(entity(), center, radius); }
 
 ENGINE_REGISTER_COMPONENT(BoxTrigger);
 ENGINE_REGISTER_COMPONENT(SphereTrigger);

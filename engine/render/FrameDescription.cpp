@@ -171,7 +171,8 @@ const FrameDescription& FrameBuilder::build(const World& world, int width, int h
             pl.row1 = glm::vec4(m[0][1], m[1][1], m[2][1], m[3][1]);
             pl.row2 = glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]);
             pl.centre = glm::vec3(m * glm::vec4(mesh->boundsCenter, 1.0f));
-            float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+            float scale =
+                std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
             pl.radius = mesh->boundsRadius * scale;
         }
         const glm::vec3 centre = pl.centre;

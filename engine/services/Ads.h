@@ -13,7 +13,7 @@ namespace engine {
 
 /// Standard banner sizes in density-independent pixels.
 enum class BannerSize : int32_t {
-    Smart,             ///< full screen width, height chosen from the screen height
+    Smart, ///< full screen width, height chosen from the screen height
     Banner320x50,
     MediumRect300x250,
 };

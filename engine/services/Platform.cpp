@@ -18,6 +18,7 @@ bool isAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; 
 // Characters a URI may carry as they stand (unreserved, reserved and '%').
 bool isUriChar(char c) {
     if (isAlnum(c)) return true;
+    // clang-format off
     switch (c) {
     case '-': case '.': case '_': case '~':
     case ':': case '/': case '?': case '#': case '[': case ']': case '@':
@@ -26,6 +27,7 @@ bool isUriChar(char c) {
         return true;
     default:
         return false;
+        // clang-format on
     }
 }
 

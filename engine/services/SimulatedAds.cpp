@@ -67,20 +67,22 @@ void SimulatedAds::finishLoad(const Pending& p) {
     bool ok = !m_config.failLoads;
     switch (p.kind) {
     case kBanner:
-        if (Banner* b = banner(p.id)) b->loaded = ok;
-        else return;
+        if (Banner* b = banner(p.id))
+            b->loaded = ok;
+        else
+            return;
         break;
     case kInterstitial:
-        if (Interstitial* i = interstitial(p.id); i && i->generation == p.generation) i->loaded = ok;
-        else return;
+        if (Interstitial* i = interstitial(p.id); i && i->generation == p.generation)
+            i->loaded = ok;
+        else
+            return;
         break;
     case kRewarded:
         if (p.generation != m_rewardedGeneration) return;
         m_rewardedLoaded = ok;
         break;
-    case kVideo:
-        m_videoReady = ok;
-        break;
+    case kVideo: m_videoReady = ok; break;
     }
     record("%s %s %d", ok ? "loaded" : "loadFailed", kKindNames[p.kind], p.id);
 }
@@ -253,8 +255,7 @@ Rect SimulatedAds::bannerRect(BannerSize size, BannerPosition position, int scre
         w = sw;
         h = screenHeight <= 400 ? 32.0f : screenHeight <= 720 ? 50.0f : 90.0f;
         break;
-    case BannerSize::Banner320x50:
-        break;
+    case BannerSize::Banner320x50: break;
     case BannerSize::MediumRect300x250:
         w = 300;
         h = 250;

@@ -238,8 +238,7 @@ bool SettingsStore::parse(std::string_view text, Values& out, std::string& why) 
         why = "it is empty";
         return false;
     }
-    if (text.substr(0, kHeader.size()) != kHeader || text.size() == kHeader.size() ||
-        text[kHeader.size()] != '\n') {
+    if (text.substr(0, kHeader.size()) != kHeader || text.size() == kHeader.size() || text[kHeader.size()] != '\n') {
         why = "the first line is not \"" + std::string(kHeader) + "\"";
         return false;
     }
@@ -254,9 +253,12 @@ bool SettingsStore::parse(std::string_view text, Values& out, std::string& why) 
     uint32_t stored = 0;
     for (char c : hex) {
         int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
         else {
             why = "the checksum is not 8 hex digits";
             return false;
@@ -447,8 +449,10 @@ bool SettingsStore::apply(const SettingsChanges& changes) {
     Values next;
     if (!changes.m_clear) next = m_values;
     for (const auto& [key, value] : changes.m_ops) {
-        if (value) next.insert_or_assign(key, *value);
-        else next.erase(key);
+        if (value)
+            next.insert_or_assign(key, *value);
+        else
+            next.erase(key);
     }
     if (next == m_values && !m_dirty) return true; // already on disk
 

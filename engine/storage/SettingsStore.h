@@ -114,12 +114,12 @@ private:
     std::string m_path;
     Values m_values;
     std::string m_lastProblem;
-    bool m_writeFailing = false; // a failed write is reported once until one succeeds
-    bool m_dirty = false;        // memory holds values the file does not
-    bool m_rotateBackup = false; // the file at m_path is a good generation worth keeping as NAME.bak
-    bool m_refusedPath = false;     // the path is not a regular file
+    bool m_writeFailing = false;     // a failed write is reported once until one succeeds
+    bool m_dirty = false;            // memory holds values the file does not
+    bool m_rotateBackup = false;     // the file at m_path is a good generation worth keeping as NAME.bak
+    bool m_refusedPath = false;      // the path is not a regular file
     bool m_keepOnlyInMemory = false; // never write the file this session
-    std::string m_onDisk;        // the text of the file at m_path while m_rotateBackup
+    std::string m_onDisk;            // the text of the file at m_path while m_rotateBackup
 };
 
 } // namespace engine

@@ -167,12 +167,8 @@ void AdmobController::ShowTopRightLargeBanner() { showBanner("ShowTopRightLargeB
 void AdmobController::HideTopRightLargeBanner() { hideBanner("HideTopRightLargeBanner", bannerTopRightLarge); }
 void AdmobController::ShowBottomLeftLargeBanner() { showBanner("ShowBottomLeftLargeBanner", bannerBottomLeftLarge); }
 void AdmobController::HideBottomLeftLargeBanner() { hideBanner("HideBottomLeftLargeBanner", bannerBottomLeftLarge); }
-void AdmobController::ShowBottomRightLargeBanner() {
-    showBanner("ShowBottomRightLargeBanner", bannerBottomRightLarge);
-}
-void AdmobController::HideBottomRightLargeBanner() {
-    hideBanner("HideBottomRightLargeBanner", bannerBottomRightLarge);
-}
+void AdmobController::ShowBottomRightLargeBanner() { showBanner("ShowBottomRightLargeBanner", bannerBottomRightLarge); }
+void AdmobController::HideBottomRightLargeBanner() { hideBanner("HideBottomRightLargeBanner", bannerBottomRightLarge); }
 
 void AdmobController::RequestInterstitial() {
     trace("RequestInterstitial");

@@ -29,14 +29,14 @@ namespace game {
 
 namespace {
 
-constexpr double kContact = 1000;     // cost of a path through an obstacle
-constexpr double kRollS = 0.85;       // the roll protects this long after the key
-constexpr double kRunner = 0.4;       // the runner's half length, with a little margin
-constexpr double kPass = 0.65;        // units before and after a row's centre the runner must be clear
+constexpr double kContact = 1000; // cost of a path through an obstacle
+constexpr double kRollS = 0.85;   // the roll protects this long after the key
+constexpr double kRunner = 0.4;   // the runner's half length, with a little margin
+constexpr double kPass = 0.65;    // units before and after a row's centre the runner must be clear
 // A lane change is clear of the lane it leaves this long after its last key (one lane, two lanes).
 constexpr double kSettle[3] = {0, 0.2, 0.28};
-constexpr double kDescentS = 0.12;    // a quick descent reaches the ground in about this
-constexpr double kViewSlack = 2.0;    // degrees of margin inside the view's edges
+constexpr double kDescentS = 0.12; // a quick descent reaches the ground in about this
+constexpr double kViewSlack = 2.0; // degrees of margin inside the view's edges
 
 enum Cell : uint8_t { Free, Low, Tall, Overhead };
 enum Action : int { None = 0, Jump = 1, Roll = 2, DoubleJump = 3 };
@@ -130,8 +130,8 @@ const Autopilot::Snapshot* Autopilot::delayed() const {
 Autopilot::Plan Autopilot::plan(const Snapshot& s, double now) const {
     Plan out;
     const double gap = m_settings.commandGap;
-    const double ta = s.jumpValue / s.gravity;             // rise of a jump
-    const double ta2 = 1.15 * s.jumpValue / s.gravity;     // rise of the second jump
+    const double ta = s.jumpValue / s.gravity;         // rise of a jump
+    const double ta2 = 1.15 * s.jumpValue / s.gravity; // rise of the second jump
 
     // Where the runner is now and when it reaches a point ahead: at the speed seen until a running
     // sprint ends (the HUD shows its seconds), then at the speed from before the sprint.
@@ -239,7 +239,8 @@ Autopilot::Plan Autopilot::plan(const Snapshot& s, double now) const {
                     }
                 } else if (c == Overhead) {
                     action = Roll;
-                    const bool covered = k == 0 && p.rollUntil >= r.t + pass + 0.02 && p.rollUntil - kRollS < r.t - pass;
+                    const bool covered =
+                        k == 0 && p.rollUntil >= r.t + pass + 0.02 && p.rollUntil - kRollS < r.t - pass;
                     if (!covered) {
                         const double latest = r.t - pass - 0.05;
                         const double at = std::max({latest - 0.1, lastCmd + gap, 0.0});

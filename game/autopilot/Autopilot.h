@@ -37,11 +37,11 @@ public:
     struct Report {
         bool won = false;
         bool failed = false;
-        int32_t tries = 1;     // runs started, restarts included
-        int32_t contacts = 0;  // obstacle contacts (the level's lives lost)
+        int32_t tries = 1;          // runs started, restarts included
+        int32_t contacts = 0;       // obstacle contacts (the level's lives lost)
         int32_t forcedContacts = 0; // contacts no command seen in time could have avoided
         int32_t coins = 0;
-        float topSpeed = 0;    // outside sprints
+        float topSpeed = 0;                  // outside sprints
         std::vector<double> requiredActions; // level time the runner meets each row that asks for a command
         std::vector<int64_t> forcedContactFrames;
     };
@@ -69,8 +69,8 @@ public:
 private:
     struct Snapshot {
         double time = 0;
-        bool running = false;  // a run is on: track loaded, runner alive, time moving
-        bool dead = false;     // the runner lies after a hit (the HUD offers a restart)
+        bool running = false; // a run is on: track loaded, runner alive, time moving
+        bool dead = false;    // the runner lies after a hit (the HUD offers a restart)
         float z = 0, x = 0, y = 0;
         float speed = 0;
         float gravity = 30, jumpValue = 10;
@@ -81,13 +81,13 @@ private:
     struct Plan {
         bool valid = false;
         double cost = 0;
-        int lane = 1;            // lane for the next row
-        int action = 0;          // what the next row needs: 0 none, 1 jump, 2 roll, 3 double jump
-        double laneAt = 1e9;     // when to press the first lane key (seconds from now)
-        double actionAt = 1e9;   // when to press the action key
-        double descentAt = 1e9;  // when to drop from a jump early
-        bool required = false;   // the lane change is forced by the next row
-        double rowZ = 0;         // where the next row lies
+        int lane = 1;           // lane for the next row
+        int action = 0;         // what the next row needs: 0 none, 1 jump, 2 roll, 3 double jump
+        double laneAt = 1e9;    // when to press the first lane key (seconds from now)
+        double actionAt = 1e9;  // when to press the action key
+        double descentAt = 1e9; // when to drop from a jump early
+        bool required = false;  // the lane change is forced by the next row
+        double rowZ = 0;        // where the next row lies
         bool firstFeasible = true;
     };
 

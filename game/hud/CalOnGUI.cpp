@@ -18,7 +18,8 @@ struct Factors {
 Factors screenFactors() {
     // The UI area: the screen, or the landscape band of a portrait screen (screen elements add
     // its origin themselves).
-    const engine::Rect a = engine::uiArea(engine::World::current() ? engine::screenOf(*engine::World::current()) : engine::Screen{});
+    const engine::Rect a =
+        engine::uiArea(engine::World::current() ? engine::screenOf(*engine::World::current()) : engine::Screen{});
     const float w = a.width;
     const float h = a.height;
     return {w * (1.0f / 2048.0f), h / 1536.0f};

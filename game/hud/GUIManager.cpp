@@ -17,9 +17,9 @@
 #include "game/hud/CalOnGUI.h"
 #include "game/hud/GUI_Calculate.h"
 #include "game/hud/HudText.h"
-#include "game/presentation/SoundManager.h"
 #include "game/levels/timer.h"
 #include "game/player/Controller.h"
+#include "game/presentation/SoundManager.h"
 #include "game/run/GameAttribute.h"
 #include "game/track/PatternSystem.h"
 
@@ -287,7 +287,8 @@ void GUIManager::CheckTypeButtonActive(int32_t i) {
         break;
     case ButtonType::sumExit:
         setShown(tex, run->life <= 0);
-        if (engine::Entity* e = crashPanel.get(); e && e->activeSelf() != (run->life <= 0)) e->setActive(run->life <= 0);
+        if (engine::Entity* e = crashPanel.get(); e && e->activeSelf() != (run->life <= 0))
+            e->setActive(run->life <= 0);
         break;
     }
 }

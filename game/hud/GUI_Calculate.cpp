@@ -14,7 +14,8 @@ namespace {
 
 glm::vec2 factors() {
     // The UI area: the screen, or the landscape band of a portrait screen.
-    const engine::Rect a = engine::uiArea(engine::World::current() ? engine::screenOf(*engine::World::current()) : engine::Screen{});
+    const engine::Rect a =
+        engine::uiArea(engine::World::current() ? engine::screenOf(*engine::World::current()) : engine::Screen{});
     return {a.width / 2048.0f, a.height / 1024.0f};
 }
 

@@ -78,8 +78,7 @@ void Item::ItemGet() {
         if (player) player->Multiply(duration);
         if (run) run->multiplyValue = itemEffectValue;
         break;
-    default:
-        return;
+    default: return;
     }
     playSound("GetItem");
     HideObj();

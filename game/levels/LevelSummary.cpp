@@ -69,9 +69,7 @@ void LevelSummary::fill() {
     const int32_t score = run ? wholeUnits(run->coin) : 0;
     const int32_t tries = std::max<int32_t>(0, Item::lifecount);
     engine::SettingsStore* store = world().service<engine::SettingsStore>();
-    auto best = [&] {
-        return store ? recordDistance(*store, level, run ? run->distance : 0.0f) : distance;
-    };
+    auto best = [&] { return store ? recordDistance(*store, level, run ? run->distance : 0.0f) : distance; };
 
     char a[96], b[96], c[96];
     size_t n = 0;

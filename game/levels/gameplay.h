@@ -10,7 +10,7 @@
 namespace engine {
 class UIText;
 class ScreenText;
-}
+} // namespace engine
 
 namespace game {
 

@@ -55,6 +55,8 @@ void mainmanu::declareOperations(engine::OperationList& l) {
     l.add<&mainmanu::PrivacyPolicy>("PrivacyPolicy");
     l.add<&mainmanu::soundoff>("soundoff");
     l.add<&mainmanu::soundon>("soundon");
+    // One macro call per level, in rows (the calls end without a semicolon).
+    // clang-format off
 #define LR_ADD_LEVEL(N) l.add<&mainmanu::level##N>("level" #N);
     LR_ADD_LEVEL(1) LR_ADD_LEVEL(2) LR_ADD_LEVEL(3) LR_ADD_LEVEL(4) LR_ADD_LEVEL(5) LR_ADD_LEVEL(6) LR_ADD_LEVEL(7)
     LR_ADD_LEVEL(8) LR_ADD_LEVEL(9) LR_ADD_LEVEL(10) LR_ADD_LEVEL(11) LR_ADD_LEVEL(12) LR_ADD_LEVEL(13)
@@ -64,6 +66,7 @@ void mainmanu::declareOperations(engine::OperationList& l) {
     LR_ADD_LEVEL(32) LR_ADD_LEVEL(33) LR_ADD_LEVEL(34) LR_ADD_LEVEL(35) LR_ADD_LEVEL(36) LR_ADD_LEVEL(37)
     LR_ADD_LEVEL(38) LR_ADD_LEVEL(39) LR_ADD_LEVEL(40)
 #undef LR_ADD_LEVEL
+    // clang-format on
 }
 
 void mainmanu::applySoundRule(engine::World& world) { setVolume(world, forsound ? 0.0f : 1.0f); }

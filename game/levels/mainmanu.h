@@ -10,7 +10,7 @@
 namespace engine {
 class UIText;
 class World;
-}
+} // namespace engine
 
 namespace game {
 
@@ -54,6 +54,8 @@ public:
     void soundoff();
     void soundon();
 
+    // One macro call per level, in rows (the calls end without a semicolon).
+    // clang-format off
 #define LR_MAINMANU_LEVEL(N)                                                                                           \
     void level##N() { chooseLevel(N); }
     LR_MAINMANU_LEVEL(1) LR_MAINMANU_LEVEL(2) LR_MAINMANU_LEVEL(3) LR_MAINMANU_LEVEL(4) LR_MAINMANU_LEVEL(5)
@@ -69,6 +71,7 @@ public:
     /// The loading screen's routine: interstitial, 3 s of scaled time, then the run scene.
     engine::Routine loadlevel();
 
+    // clang-format on
 private:
     void chooseLevel(int32_t n);
     int32_t m_shownCoins = 0; // coin total last written to txt

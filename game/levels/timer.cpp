@@ -16,6 +16,7 @@ namespace game {
 ENGINE_REGISTER_COMPONENT(timer);
 
 namespace {
+// clang-format off
 constexpr float kTimeMax[41] = {
     0,
     timer::timemax1,  timer::timemax2,  timer::timemax3,  timer::timemax4,  timer::timemax5,  timer::timemax6,
@@ -25,6 +26,7 @@ constexpr float kTimeMax[41] = {
     timer::timemax25, timer::timemax26, timer::timemax27, timer::timemax28, timer::timemax29, timer::timemax30,
     timer::timemax31, timer::timemax32, timer::timemax33, timer::timemax34, timer::timemax35, timer::timemax36,
     timer::timemax37, timer::timemax38, timer::timemax39, timer::timemax40};
+// clang-format on
 
 bool validLevel(int32_t level) { return level >= 1 && level <= 40; }
 } // namespace

@@ -25,14 +25,14 @@ public:
     float timeremaining = 0;
 
     // Time limits of the forty levels, seconds.
-    static constexpr float timemax1 = 60, timemax2 = 70, timemax3 = 75, timemax4 = 80, timemax5 = 85,
-                           timemax6 = 90, timemax7 = 95, timemax8 = 100, timemax9 = 105, timemax10 = 110,
-                           timemax11 = 115, timemax12 = 120, timemax13 = 125, timemax14 = 130, timemax15 = 135,
-                           timemax16 = 140, timemax17 = 145, timemax18 = 150, timemax19 = 155, timemax20 = 160,
-                           timemax21 = 165, timemax22 = 170, timemax23 = 175, timemax24 = 180, timemax25 = 185,
-                           timemax26 = 190, timemax27 = 195, timemax28 = 200, timemax29 = 200, timemax30 = 200,
-                           timemax31 = 200, timemax32 = 200, timemax33 = 200, timemax34 = 200, timemax35 = 200,
-                           timemax36 = 200, timemax37 = 200, timemax38 = 200, timemax39 = 200, timemax40 = 200;
+    static constexpr float timemax1 = 60, timemax2 = 70, timemax3 = 75, timemax4 = 80, timemax5 = 85, timemax6 = 90,
+                           timemax7 = 95, timemax8 = 100, timemax9 = 105, timemax10 = 110, timemax11 = 115,
+                           timemax12 = 120, timemax13 = 125, timemax14 = 130, timemax15 = 135, timemax16 = 140,
+                           timemax17 = 145, timemax18 = 150, timemax19 = 155, timemax20 = 160, timemax21 = 165,
+                           timemax22 = 170, timemax23 = 175, timemax24 = 180, timemax25 = 185, timemax26 = 190,
+                           timemax27 = 195, timemax28 = 200, timemax29 = 200, timemax30 = 200, timemax31 = 200,
+                           timemax32 = 200, timemax33 = 200, timemax34 = 200, timemax35 = 200, timemax36 = 200,
+                           timemax37 = 200, timemax38 = 200, timemax39 = 200, timemax40 = 200;
 
     /// Shows the fraction of time left.
     engine::Ref<engine::UISlider> slider;
@@ -55,6 +55,8 @@ public:
     /// Completes the level one scaled second after expiry.
     engine::Routine loadend();
 
+    // One macro call per level, in rows (the calls end without a semicolon).
+    // clang-format off
 #define LR_TIMER_SLIDER(N)                                                                                             \
     float calculateslidervalue##N() const { return timeremaining / timemax##N; }
     LR_TIMER_SLIDER(1) LR_TIMER_SLIDER(2) LR_TIMER_SLIDER(3) LR_TIMER_SLIDER(4) LR_TIMER_SLIDER(5)
@@ -69,6 +71,7 @@ public:
 
 private:
     bool m_loadendStarted = false;
+    // clang-format on
 };
 
 } // namespace game

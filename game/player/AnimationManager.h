@@ -25,9 +25,7 @@ public:
     };
 
     // An action of this component, by name; Null is no action.
-    enum class AnimationHandle : int32_t {
-        Null = 0, Run, Jump, JumpSecond, JumpLoop, TurnLeft, TurnRight, Roll, Dead
-    };
+    enum class AnimationHandle : int32_t { Null = 0, Run, Jump, JumpSecond, JumpLoop, TurnLeft, TurnRight, Roll, Dead };
 
     AnimationSet run;
     AnimationSet turnLeft;

@@ -266,14 +266,17 @@ void Controller::KeyInput() {
     auto held = [in](Key letter, Key arrow, PadButton dpad, StickDirection stick) {
         return in->getKey(letter) || in->getKey(arrow) || in->getPadButton(dpad) || in->getStick(stick);
     };
-    if (held(Key::A, Key::Left, PadButton::DpadLeft, StickDirection::Left)) directInput = DirectionInput::Left;
-    else if (held(Key::D, Key::Right, PadButton::DpadRight, StickDirection::Right)) directInput = DirectionInput::Right;
+    if (held(Key::A, Key::Left, PadButton::DpadLeft, StickDirection::Left))
+        directInput = DirectionInput::Left;
+    else if (held(Key::D, Key::Right, PadButton::DpadRight, StickDirection::Right))
+        directInput = DirectionInput::Right;
     else if (held(Key::W, Key::Up, PadButton::DpadUp, StickDirection::Up) || in->getKey(Key::Space) ||
              in->getPadButton(PadButton::South))
         directInput = DirectionInput::Up;
     else if (held(Key::S, Key::Down, PadButton::DpadDown, StickDirection::Down) || in->getPadButton(PadButton::East))
         directInput = DirectionInput::Down;
-    else return;
+    else
+        return;
     activeInput = false;
 }
 

@@ -15,7 +15,7 @@
 namespace engine {
 class CharacterMover;
 class ClipPlayer;
-}
+} // namespace engine
 
 namespace game {
 

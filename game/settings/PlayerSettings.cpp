@@ -22,7 +22,8 @@ PlayerSettings PlayerSettings::read(const engine::SettingsStore* store) {
 PlayerSettings PlayerSettings::read(engine::World& world) { return read(world.service<engine::SettingsStore>()); }
 
 void PlayerSettings::applyAudio(engine::World& world) {
-    if (auto* audio = world.service<engine::Audio>()) audio->setEffectsVolume(float(read(world).effectsVolume) / 100.0f);
+    if (auto* audio = world.service<engine::Audio>())
+        audio->setEffectsVolume(float(read(world).effectsVolume) / 100.0f);
 }
 
 } // namespace game

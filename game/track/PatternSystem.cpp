@@ -203,8 +203,7 @@ engine::Routine PatternSystem::CalAmountItem() {
     loadingPercent = 3;
     // Enough for four floors that all show the pattern heaviest in a template, plus one.
     amountItemSpawn.assign(itemTypeMax.item.size(), 0);
-    for (size_t t = 0; t < amountItemSpawn.size(); ++t)
-        amountItemSpawn[t] = itemTypeMax.item[t] * amountFloorSpawn + 1;
+    for (size_t t = 0; t < amountItemSpawn.size(); ++t) amountItemSpawn[t] = itemTypeMax.item[t] * amountFloorSpawn + 1;
     co_await engine::nextFrame();
     loadingPercent = 5;
     startRoutine("CalAmountBuilding", CalAmountBuilding());

@@ -18,8 +18,8 @@ std::string cellPointer(const char* table, size_t pattern, const char* side, siz
 }
 
 // A cell naming a template at an index past the slot list would mark a slot that does not exist.
-bool checkCells(const std::vector<int32_t>& cells, size_t templates, size_t slots, const char* table,
-                size_t pattern, const char* side, const char* slotWord, std::string& error) {
+bool checkCells(const std::vector<int32_t>& cells, size_t templates, size_t slots, const char* table, size_t pattern,
+                const char* side, const char* slotWord, std::string& error) {
     for (size_t s = 0; s < cells.size(); ++s) {
         const int32_t v = cells[s];
         if (v >= 1 && size_t(v) <= templates && s >= slots) {
@@ -65,14 +65,14 @@ bool PatternSystem::validatePatterns(const PatternSystem& ps, std::string& error
         const SetBuilding& b = ps.patternBuilding[p];
         if (!checkCells(b.stateBuilding_Left, buildings, buildingSlots, "patternBuilding", p, "stateBuilding_Left",
                         "building slots of the side", error) ||
-            !checkCells(b.stateBuilding_Right, buildings, buildingSlots, "patternBuilding", p,
-                        "stateBuilding_Right", "building slots of the side", error))
+            !checkCells(b.stateBuilding_Right, buildings, buildingSlots, "patternBuilding", p, "stateBuilding_Right",
+                        "building slots of the side", error))
             return false;
     }
     for (size_t p = 0; p < ps.patternItem.size(); ++p) {
         const SetItem& it = ps.patternItem[p];
-        if (!checkCells(it.itemType_Left, items, itemSlots, "patternItem", p, "itemType_Left",
-                        "item slots of the lane", error) ||
+        if (!checkCells(it.itemType_Left, items, itemSlots, "patternItem", p, "itemType_Left", "item slots of the lane",
+                        error) ||
             !checkCells(it.itemType_Middle, items, itemSlots, "patternItem", p, "itemType_Middle",
                         "item slots of the lane", error) ||
             !checkCells(it.itemType_Right, items, itemSlots, "patternItem", p, "itemType_Right",

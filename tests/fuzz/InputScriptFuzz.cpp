@@ -1,17 +1,17 @@
 // libFuzzer target for the input script parser. Any bytes must either parse or be refused with
 // one printable line "FILE:LINE: error: ..."; a parsed script must keep its events in frame order
 // and replay into the input service without trouble.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "engine/input/InputScript.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 
 namespace {
 
@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int64_t frame = 1; frame <= last && frame <= 4096; ++frame) {
         script.apply(frame, input);
         input.beginFrame();
-        for (const auto& c : script.clicksAt(frame)) check(c.frame == frame && !c.name.empty(), "click at the wrong frame");
+        for (const auto& c : script.clicksAt(frame))
+            check(c.frame == frame && !c.name.empty(), "click at the wrong frame");
         for (const auto& c : script.callsAt(frame))
             check(c.frame == frame && !c.component.empty() && !c.operation.empty(), "call at the wrong frame");
         const glm::vec2 p = input.pointerPosition();

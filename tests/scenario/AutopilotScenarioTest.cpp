@@ -38,8 +38,8 @@ TEST(AutopilotScenario, WinsSampleLevelsAndItsReplayPlaysTheSameRun) {
     } cases[] = {{1, 1}, {14, 7}, {27, 3}, {40, 19}};
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " seed " + std::to_string(c.seed));
-        const std::string common = "--headless --level " + std::to_string(c.level) + " --seed " + std::to_string(c.seed) +
-                                   " --trace-types GameAttribute,Controller ";
+        const std::string common = "--headless --level " + std::to_string(c.level) + " --seed " +
+                                   std::to_string(c.seed) + " --trace-types GameAttribute,Controller ";
         const std::string record = tempPath("autopilot.txt"), trace = tempPath("autopilot.jsonl");
         auto r = runExe(common + "--autopilot --record " + record + " --trace " + trace + " --settings " +
                         tempPath("settings.txt"));
@@ -73,8 +73,8 @@ TEST(AutopilotScenario, WinsSampleLevelsAndItsReplayPlaysTheSameRun) {
 }
 
 TEST(AutopilotScenario, ReactionNeedsTheAutopilotAndARange) {
-    for (const char* args : {"--headless --reaction 0.3", "--headless --autopilot --reaction -1",
-                             "--headless --autopilot --reaction 5"}) {
+    for (const char* args :
+         {"--headless --reaction 0.3", "--headless --autopilot --reaction -1", "--headless --autopilot --reaction 5"}) {
         SCOPED_TRACE(args);
         auto r = runExe(args);
         EXPECT_EQ(r.code, 2) << r.err;

@@ -64,7 +64,8 @@ TEST(ContentRefusal, BadContentStopsTheStartWithOneLine) {
          [](const fs::path& d) {
              fs::create_directories(d / "fonts");
              fs::create_symlink(outsideFile("secret.ttf", "not a font"), d / "fonts/x.ttf");
-             replaceIn(d / "assets/common.json", R"({ "file": "fonts/DejaVuSans-Bold.ttf", "system": "DejaVuSans-Bold", "atlasSize": 48 })",
+             replaceIn(d / "assets/common.json",
+                       R"({ "file": "fonts/DejaVuSans-Bold.ttf", "system": "DejaVuSans-Bold", "atlasSize": 48 })",
                        R"({ "file": "fonts/x.ttf" })");
          },
          "", 1, "'fonts/x.ttf' resolves outside the content folder"},
@@ -81,20 +82,25 @@ TEST(ContentRefusal, BadContentStopsTheStartWithOneLine) {
          },
          "", 1, "scenes/gameplay/levels.json: error: /entities/0/name: duplicate key 'name'"},
         {"a duplicate key deep in a list",
-         [](const fs::path& d) { replaceIn(d / "templates/items.json", R"("decreaseLife": 1)", R"("decreaseLife": 1, "decreaseLife": 2)"); },
+         [](const fs::path& d) {
+             replaceIn(d / "templates/items.json", R"("decreaseLife": 1)", R"("decreaseLife": 1, "decreaseLife": 2)");
+         },
          "", 1, "templates/items.json: error: /templates/"},
         {"a floor count that overflows",
          [](const fs::path& d) {
-             replaceIn(d / "scenes/gameplay/track.json", R"("PatternSystem": {)", R"("PatternSystem": {"amountFloorSpawn": 2000000000,)");
+             replaceIn(d / "scenes/gameplay/track.json", R"("PatternSystem": {)",
+                       R"("PatternSystem": {"amountFloorSpawn": 2000000000,)");
          },
          "", 1, "/components/PatternSystem/amountFloorSpawn: expected an integer from 1 to 64, found 2000000000"},
         {"a negative floor count",
          [](const fs::path& d) {
-             replaceIn(d / "scenes/gameplay/track.json", R"("PatternSystem": {)", R"("PatternSystem": {"amountFloorSpawn": -5,)");
+             replaceIn(d / "scenes/gameplay/track.json", R"("PatternSystem": {)",
+                       R"("PatternSystem": {"amountFloorSpawn": -5,)");
          },
          "", 1, "amountFloorSpawn: expected an integer from 1 to 64, found -5"},
         {"a floor count from the command line", nullptr, "--set PatternSystem.amountFloorSpawn=2000000000", 1,
-         "lanerunner: --set: PatternSystem.amountFloorSpawn: /amountFloorSpawn: expected an integer from 1 to 64, found 2000000000"},
+         "lanerunner: --set: PatternSystem.amountFloorSpawn: /amountFloorSpawn: expected an integer from 1 to 64, "
+         "found 2000000000"},
         {"a negative floor count from the command line", nullptr, "--set PatternSystem.amountFloorSpawn=-5", 1,
          "expected an integer from 1 to 64, found -5"},
         {"a negative power-up duration",
@@ -117,7 +123,8 @@ TEST(ContentRefusal, BadContentStopsTheStartWithOneLine) {
         fs::path dir = tempPath("content");
         fs::copy(std::string(LR_SOURCE_DIR) + "/content", dir, fs::copy_options::recursive);
         if (c.change) c.change(dir);
-        auto r = runExe("--headless --content " + dir.string() + " " + c.args + " --frames 2 --settings " + tempPath("s.txt"));
+        auto r = runExe("--headless --content " + dir.string() + " " + c.args + " --frames 2 --settings " +
+                        tempPath("s.txt"));
         EXPECT_EQ(r.code, c.code) << r.err;
         if (c.code == 0) continue;
         EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;

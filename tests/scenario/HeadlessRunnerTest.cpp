@@ -1,11 +1,11 @@
 // The real executable, headless, on fixture content: command line, trace shape and determinism.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -13,16 +13,19 @@
 #include "support/RunExe.h"
 
 namespace fs = std::filesystem;
-using lrtest::runExe;
 using lrtest::readLines;
+using lrtest::runExe;
 using lrtest::tempPath;
 
 TEST(HeadlessRunner, TraceHasOneLinePerFrameWithTheAskedFields) {
     std::string trace = tempPath("trace.jsonl");
     std::string input = tempPath("input.txt");
-    std::ofstream(input) << "# a key press and a pointer tap\n3 key down a\n4 key up a\n5 pointer down 10 10\n6 pointer up\n";
-    auto r = runExe("--headless --content " + std::string(LR_TEST_DIR) + "/fixtures/basic --scene fixture --frames 10 "
-                    "--trace " + trace + " --trace-types BoxCollider --trace-entities 'Marker*,Hidden' --input " + input +
+    std::ofstream(input)
+        << "# a key press and a pointer tap\n3 key down a\n4 key up a\n5 pointer down 10 10\n6 pointer up\n";
+    auto r = runExe("--headless --content " + std::string(LR_TEST_DIR) +
+                    "/fixtures/basic --scene fixture --frames 10 "
+                    "--trace " +
+                    trace + " --trace-types BoxCollider --trace-entities 'Marker*,Hidden' --input " + input +
                     " --settings " + tempPath("settings.txt"));
     ASSERT_EQ(r.code, 0) << r.err;
     auto lines = readLines(trace);
@@ -68,12 +71,14 @@ TEST(HeadlessRunner, BadCommandLinesExitWithTwoAndOneLine) {
     };
     for (const char* c : cases) {
         SCOPED_TRACE(c);
-        auto r = runExe(std::string(c) + " --content " + std::string(LR_TEST_DIR) + "/fixtures/basic --scene fixture --frames 1");
+        auto r = runExe(std::string(c) + " --content " + std::string(LR_TEST_DIR) +
+                        "/fixtures/basic --scene fixture --frames 1");
         EXPECT_EQ(r.code, 2) << r.err;
         EXPECT_FALSE(r.err.empty());
     }
-    auto bad = runExe("--headless --content " + std::string(LR_TEST_DIR) + "/fixtures/basic --scene fixture --frames 1 --input " +
-                      std::string(LR_TEST_DIR) + "/fixtures/bad_input.txt");
+    auto bad = runExe("--headless --content " + std::string(LR_TEST_DIR) +
+                      "/fixtures/basic --scene fixture --frames 1 --input " + std::string(LR_TEST_DIR) +
+                      "/fixtures/bad_input.txt");
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.err.find("bad_input.txt:2"), std::string::npos) << bad.err;
     auto help = runExe("--help");
@@ -84,10 +89,13 @@ TEST(HeadlessRunner, BadCommandLinesExitWithTwoAndOneLine) {
 TEST(HeadlessRunner, RealRunIsRepeatableForASeed) {
     auto run = [](int seed, const std::string& out) {
         std::string input = tempPath("keys.txt");
-        std::ofstream(input) << "400 key down a\n401 key up a\n450 key down w\n451 key up w\n500 key down d\n501 key up d\n";
+        std::ofstream(input)
+            << "400 key down a\n401 key up a\n450 key down w\n451 key up w\n500 key down d\n501 key up d\n";
         return runExe("--headless --level 3 --frames 700 --seed " + std::to_string(seed) + " --input " + input +
-                      " --trace " + out + " --trace-types GameAttribute,Controller --trace-entities 'Item*' --settings " +
-                      tempPath("s.txt")).code;
+                      " --trace " + out +
+                      " --trace-types GameAttribute,Controller --trace-entities 'Item*' --settings " +
+                      tempPath("s.txt"))
+            .code;
     };
     std::string a = tempPath("ra.jsonl"), b = tempPath("rb.jsonl"), c = tempPath("rc.jsonl");
     ASSERT_EQ(run(11, a), 0);

@@ -100,9 +100,9 @@ TEST(HudScenario, PauseThenExitLoadsTheMenu) {
 TEST(HudScenario, ExitIsHiddenUntilPaused) {
     // Without a pause the menu button is hidden: the script finds nothing to click, the run goes on.
     const std::string trace = lrtest::tempPath("hud_hidden.jsonl");
-    auto r = lrtest::runExe("--headless --scene gameplay --level 1 --frames 500 --settings " +
-                            lrtest::tempPath("s.txt") + " --input " + writeInput("480 click PauseMenuButton\n") +
-                            " --trace " + trace);
+    auto r =
+        lrtest::runExe("--headless --scene gameplay --level 1 --frames 500 --settings " + lrtest::tempPath("s.txt") +
+                       " --input " + writeInput("480 click PauseMenuButton\n") + " --trace " + trace);
     ASSERT_EQ(r.code, 0) << r.err;
     for (const auto& l : lrtest::readLines(trace)) EXPECT_FALSE(hasEvent(json::parse(l), "scene mainmanu"));
 }

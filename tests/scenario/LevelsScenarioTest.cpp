@@ -46,8 +46,9 @@ std::string settingsWith(int levels) {
 TEST(LevelsScenario, ChoosingLevelFiveInTheMenuStartsItThreeSecondsLater) {
     const std::string trace = lrtest::tempPath("menu.jsonl");
     const std::string input = writeInput("5 click PlayButton\n10 click level5\n");
-    auto r = lrtest::runExe("--headless --frames 200 --settings " + settingsWith(5) + " --input " + input +
-                            " --trace " + trace + " --trace-types mainmanu,timer --trace-entities 'Level5,LoadingPanel'");
+    auto r =
+        lrtest::runExe("--headless --frames 200 --settings " + settingsWith(5) + " --input " + input + " --trace " +
+                       trace + " --trace-types mainmanu,timer --trace-entities 'Level5,LoadingPanel'");
     ASSERT_EQ(r.code, 0) << r.err;
     auto lines = lrtest::readLines(trace);
     ASSERT_EQ(lines.size(), 200u);
@@ -98,8 +99,8 @@ TEST(LevelsScenario, CompletingLevelOneBanksAndUnlocksLevelTwo) {
     for (int f = 3600; f <= 4200; f += 20)
         script += std::to_string(f) + " click CompleteMenuButton\n" + std::to_string(f + 10) + " click PlayButton\n";
     auto r = lrtest::runExe("--headless --scene gameplay --level 1 --frames 4300 --settings " + settings +
-                            " --set GameAttribute.deleyDetect=true --input " + writeInput(script) + " --trace " + trace +
-                            " --trace-entities 'CompletePanel,Lock2'");
+                            " --set GameAttribute.deleyDetect=true --input " + writeInput(script) + " --trace " +
+                            trace + " --trace-entities 'CompletePanel,Lock2'");
     ASSERT_EQ(r.code, 0) << r.err;
     int completedAt = 0, menuAt = 0, unlockShownAt = 0;
     for (const auto& l : lrtest::readLines(trace)) {

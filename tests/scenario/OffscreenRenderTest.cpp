@@ -2,8 +2,8 @@
 // a scene (sky, geometry, GUI), not an empty clear colour.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 

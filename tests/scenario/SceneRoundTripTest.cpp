@@ -26,7 +26,7 @@ constexpr int kTripFrames = 760;
 struct Trip {
     int menuEntities = -1; // live entities on the settled menu frame before the level is chosen
     long menuRssKb = -1;
-    int runEntities = -1;  // live entities on the last run frame before going back
+    int runEntities = -1; // live entities on the last run frame before going back
     bool runnerSeen = false;
     bool survivorSeen = false; // the run state, kept across loads, seen on the menu
 };
@@ -74,7 +74,8 @@ TEST(SceneRoundTrip, HundredMenuLevelMenuTripsLeaveEntitiesAndMemoryAsTheyWere) 
                 }
                 // The call acts in its own frame (the load lands at that frame's end): look at the one before.
                 if (i < kTrips && frame == leaveAt[i] - 1) {
-                    if (scene != "gameplay") problems.push_back("frame " + std::to_string(frame) + ": not in the level");
+                    if (scene != "gameplay")
+                        problems.push_back("frame " + std::to_string(frame) + ": not in the level");
                     trips[i].runEntities = count;
                     trips[i].runnerSeen = f["components"].contains("Controller");
                 }

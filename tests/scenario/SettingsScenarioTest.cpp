@@ -76,6 +76,7 @@ TEST(SettingsScenario, ResetAsksFirstAndThenEmptiesTheStore) {
     auto frames = runMenu("3 click SettingsButton\n5 click ResetButton\n7 click ResetYesButton\n", settings, 10);
     ASSERT_EQ(frames.size(), 10u);
     const std::string left = fileText(settings);
-    EXPECT_EQ(left.substr(0, left.find("crc32=")), "lanerunner-settings 1\n") << "only the header and checksum are left";
+    EXPECT_EQ(left.substr(0, left.find("crc32=")), "lanerunner-settings 1\n")
+        << "only the header and checksum are left";
     EXPECT_EQ(on(frames.back(), "UIText", "MotionValue")["text"], "OFF");
 }

@@ -259,8 +259,7 @@ private:
             // Placed buildings are on a floor; the rest wait in the pool, parked.
             if (!refilling && active != (onFloors == 1))
                 return fail(frame, name + (active ? " placed but on no floor" : " on a floor but not placed"));
-            if (!active && (*b)["position"][2] != kParkedZ)
-                return fail(frame, name + " is in the pool but not parked");
+            if (!active && (*b)["position"][2] != kParkedZ) return fail(frame, name + " is in the pool but not parked");
         }
         // Floors: 32 apart in queue order, the last a floor length behind posFloorLast. After a
         // track reset the four are placed again one a frame, posFloorLast held at the first
@@ -278,7 +277,8 @@ private:
             prev = z;
         }
         if (!refilling && !queue.empty() && std::fabs(prev - (last - 32)) > 1e-3f)
-            return fail(frame, "the last floor is at " + std::to_string(prev) + ", posFloorLast at " + std::to_string(last));
+            return fail(frame,
+                        "the last floor is at " + std::to_string(prev) + ", posFloorLast at " + std::to_string(last));
         return true;
     }
 
@@ -397,6 +397,7 @@ TEST_P(Soak, RandomPlayKeepsPoolsFloorsEntitiesSpeedAndMemoryInBounds) {
     ::setenv("LANERUNNER_HEAP_LOG", heapLog.c_str(), 1);
 
     SoakChecker checker(frames);
+    // clang-format off
     const auto result = soak::streamTrace(
         LR_EXE,
         {"--headless", "--level", std::to_string(level), "--frames", std::to_string(frames), "--seed",
@@ -405,6 +406,7 @@ TEST_P(Soak, RandomPlayKeepsPoolsFloorsEntitiesSpeedAndMemoryInBounds) {
          "Floor[*,Item[*", "--set", "GameAttribute.ageless=true", "--set", "Item.lifecount=1000000", "--set",
          "timer.timeremaining=1000000"},
         [&](const json& f, pid_t pid) { return checker.onFrame(f, pid); }, dir);
+    // clang-format on
     ::unsetenv("LANERUNNER_HEAP_LOG");
     // The game's own heap in use by frame, from its heap log.
     std::vector<std::pair<long, long>> heap;

@@ -124,12 +124,14 @@ TEST(StreetScenario, TenMinutesOfRunningKeepPoolsAndFloorsConsistent) {
                 for (const json& name : q["getItem"]) ++seen[name.get<std::string>()];
             for (const std::string& name : items) {
                 const int n = seen.count(name) ? seen[name] : 0;
-                if (n > 1 || (n == 0 && !refilling)) return fail(frame, name + " listed " + std::to_string(n) + " times");
+                if (n > 1 || (n == 0 && !refilling))
+                    return fail(frame, name + " listed " + std::to_string(n) + " times");
             }
             std::map<std::string, int> placed;
             for (const json& q : queue)
                 for (const json& name : q["getBuilding"])
-                    if (++placed[name.get<std::string>()] > 1) return fail(frame, name.get<std::string>() + " on two floors");
+                    if (++placed[name.get<std::string>()] > 1)
+                        return fail(frame, name.get<std::string>() + " on two floors");
             // The floors stand 32 apart in queue order, the last one a floor length behind posFloorLast.
             const std::vector<float> z = queueZ(f, ps);
             for (size_t i = 1; i < z.size(); ++i)

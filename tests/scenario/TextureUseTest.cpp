@@ -28,7 +28,8 @@ TEST(TextureUse, EachSceneNamesWhatItCanDrawAndUploadedTexturesAreDone) {
     app::AppContext ctx;
     app::Options opts;
     opts.headless = true;
-    opts.settingsFile = (std::filesystem::temp_directory_path() / ("lr-texuse-" + std::to_string(::getpid()) + ".txt")).string();
+    opts.settingsFile =
+        (std::filesystem::temp_directory_path() / ("lr-texuse-" + std::to_string(::getpid()) + ".txt")).string();
     opts.settingsGiven = true;
     std::string err;
     app::SetupResult setup = app::setupApp(ctx, opts);

@@ -56,8 +56,8 @@ TEST(UiScenario, FullScreenPanelShieldsTheButtonUnderIt) {
 // runs the d-pad steers and nothing is focused or clicked.
 TEST(UiScenario, GamepadAloneReachesALevelAndItsPausePanel) {
     std::string trace = tempPath("pad.jsonl"), input = tempPath("pad.txt");
-    std::ofstream(input) << "100 pad button south down\n101 pad button south up\n" // shows the focus: PLAY
-                            "110 pad button south down\n111 pad button south up\n" // PLAY
+    std::ofstream(input) << "100 pad button south down\n101 pad button south up\n"     // shows the focus: PLAY
+                            "110 pad button south down\n111 pad button south up\n"     // PLAY
                             "130 pad button dpright down\n131 pad button dpright up\n" // back -> level 1
                             "140 pad button south down\n141 pad button south up\n"
                             "560 pad button dpleft down\n561 pad button dpleft up\n" // steers, clicks nothing

@@ -7,8 +7,8 @@
  * With LANERUNNER_STAMPS set it prints the monotonic clock at its first present and after its
  * last frame, as the game does (tools/perf/swap_stamps.py compares the two).
  */
-#include <SDL.h>
 #include <GLES3/gl3.h>
+#include <SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>

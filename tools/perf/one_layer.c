@@ -6,11 +6,16 @@
  *   cc -O2 tools/perf/one_layer.c $(pkg-config --cflags --libs sdl2 glesv2) -o one_layer
  *   SDL_VIDEODRIVER=offscreen ./one_layer [FRAMES]
  */
-#include <SDL.h>
 #include <GLES3/gl3.h>
+#include <SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
-static GLuint sh(GLenum t, const char* s){GLuint h=glCreateShader(t);glShaderSource(h,1,&s,0);glCompileShader(h);return h;}
+static GLuint sh(GLenum t, const char* s) {
+    GLuint h = glCreateShader(t);
+    glShaderSource(h, 1, &s, 0);
+    glCompileShader(h);
+    return h;
+}
 int main(int argc, char** argv) {
     long frames = argc > 1 ? atol(argv[1]) : 1;
     SDL_Init(SDL_INIT_VIDEO);
@@ -22,17 +27,40 @@ int main(int argc, char** argv) {
     SDL_Window* w = SDL_CreateWindow("l", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     SDL_GLContext ctx = SDL_GL_CreateContext(w);
     SDL_GL_SetSwapInterval(0);
-    const char* vs="#version 300 es\nin vec2 p; out vec2 uv; void main(){uv=p*0.5+0.5; gl_Position=vec4(p,0,1);}";
-    const char* fs="#version 300 es\nprecision mediump float; in vec2 uv; uniform sampler2D t; out vec4 o; void main(){vec3 n=normalize(vec3(uv-0.5,1.0)); o=texture(t,uv)*max(dot(n,vec3(0,0,1)),0.2);}";
-    GLuint pr=glCreateProgram(); glAttachShader(pr,sh(GL_VERTEX_SHADER,vs)); glAttachShader(pr,sh(GL_FRAGMENT_SHADER,fs)); glBindAttribLocation(pr,0,"p"); glLinkProgram(pr);
-    float q[]={-1,-1,1,-1,-1,1,1,1}; GLuint vao,vbo,tex; glGenVertexArrays(1,&vao); glBindVertexArray(vao); glGenBuffers(1,&vbo); glBindBuffer(GL_ARRAY_BUFFER,vbo); glBufferData(GL_ARRAY_BUFFER,sizeof q,q,GL_STATIC_DRAW); glEnableVertexAttribArray(0); glVertexAttribPointer(0,2,GL_FLOAT,0,0,0);
-    static unsigned char px[256*256*4]; for(int i=0;i<256*256*4;i++) px[i]=(unsigned char)(i*7);
-    glGenTextures(1,&tex); glBindTexture(GL_TEXTURE_2D,tex); glTexImage2D(GL_TEXTURE_2D,0,GL_RGBA8,256,256,0,GL_RGBA,GL_UNSIGNED_BYTE,px); glTexParameteri(GL_TEXTURE_2D,GL_TEXTURE_MIN_FILTER,GL_LINEAR); glTexParameteri(GL_TEXTURE_2D,GL_TEXTURE_MAG_FILTER,GL_LINEAR);
+    const char* vs = "#version 300 es\nin vec2 p; out vec2 uv; void main(){uv=p*0.5+0.5; gl_Position=vec4(p,0,1);}";
+    const char* fs = "#version 300 es\nprecision mediump float; in vec2 uv; uniform sampler2D t; out vec4 o; void "
+                     "main(){vec3 n=normalize(vec3(uv-0.5,1.0)); o=texture(t,uv)*max(dot(n,vec3(0,0,1)),0.2);}";
+    GLuint pr = glCreateProgram();
+    glAttachShader(pr, sh(GL_VERTEX_SHADER, vs));
+    glAttachShader(pr, sh(GL_FRAGMENT_SHADER, fs));
+    glBindAttribLocation(pr, 0, "p");
+    glLinkProgram(pr);
+    float q[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    GLuint vao, vbo, tex;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof q, q, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, 0, 0, 0);
+    static unsigned char px[256 * 256 * 4];
+    for (int i = 0; i < 256 * 256 * 4; i++) px[i] = (unsigned char)(i * 7);
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     for (long i = 0; i < frames; ++i) {
-        SDL_Event e; while (SDL_PollEvent(&e)) {}
-        glClearColor(0.3f, 0.5f, 0.9f, 1.0f); glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glUseProgram(pr); glDrawArrays(GL_TRIANGLE_STRIP,0,4);
-        SDL_GL_SwapWindow(w); glFinish();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        glClearColor(0.3f, 0.5f, 0.9f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(pr);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        SDL_GL_SwapWindow(w);
+        glFinish();
     }
     return 0;
 }

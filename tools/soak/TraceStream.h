@@ -57,8 +57,8 @@ inline std::string scratchDir(const std::string& tag) {
 }
 
 struct StreamResult {
-    int exitCode = -1;   // the game's exit code, or 128 + signal
-    long frames = 0;     // trace lines read
+    int exitCode = -1; // the game's exit code, or 128 + signal
+    long frames = 0;   // trace lines read
     std::string stderrText;
 };
 

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #define STB_TRUETYPE_IMPLEMENTATION
-#include "stb_truetype.h"
 #include "stb_easy_font.h"
+#include "stb_truetype.h"
 
 #include "engine/backend/sdl/GuiAtlas.h"
 #include "engine/backend/sdl/GuiBatch.h"
@@ -88,7 +88,8 @@ FontRaster FontAtlas::rasterize(const FontData& font) {
         FontRaster::Glyph& g = r.glyphs[i];
         g.advance = float(adv) * scale;
         int xo = 0, yo = 0;
-        unsigned char* sdf = stbtt_GetCodepointSDF(&info, scale, int(cps[i]), pad, onEdge, distScale, &g.w, &g.h, &xo, &yo);
+        unsigned char* sdf =
+            stbtt_GetCodepointSDF(&info, scale, int(cps[i]), pad, onEdge, distScale, &g.w, &g.h, &xo, &yo);
         if (!sdf) continue; // blank glyph (space)
         g.sdf.assign(sdf, sdf + size_t(g.w) * size_t(g.h));
         stbtt_FreeSDF(sdf, nullptr);
@@ -185,7 +186,8 @@ void FontAtlas::drawLine(GuiBatch& batch, const GuiAtlas&, std::string_view line
             for (int q = 0; q < quads; ++q) {
                 const float* p = v + q * 16; // 4 vertices of x, y, z, colour
                 float x0 = p[0], y0 = p[1], x1 = p[8], y1 = p[9];
-                Rect r{x + o + std::min(x0, x1) * k, top + o + std::min(y0, y1) * k, std::fabs(x1 - x0) * k, std::fabs(y1 - y0) * k};
+                Rect r{x + o + std::min(x0, x1) * k, top + o + std::min(y0, y1) * k, std::fabs(x1 - x0) * k,
+                       std::fabs(y1 - y0) * k};
                 batch.quad(r, m_whiteUV, m_whitePage, c, GuiMode::Image, clip);
             }
         }

@@ -14,18 +14,20 @@ LR_GL_FUNCTIONS(LR_GL_DEFINE)
 // directly instead, with the only timeout WebGL 2 allows, 0: the wait polls.
 extern "C" GLenum emscripten_glClientWaitSync(GLsync sync, GLbitfield flags, GLuint64 timeout);
 namespace {
-GLenum GL_APIENTRY clientWaitSyncWeb(GLsync sync, GLbitfield flags, GLuint64) { return emscripten_glClientWaitSync(sync, flags, 0); }
+GLenum GL_APIENTRY clientWaitSyncWeb(GLsync sync, GLbitfield flags, GLuint64) {
+    return emscripten_glClientWaitSync(sync, flags, 0);
+}
 } // namespace
 #endif
 
 namespace engine::gl {
 
 bool load(std::string& error) {
-#define LR_GL_RESOLVE(type, name)                                                                  \
-    lrgl::name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));                            \
-    if (!lrgl::name) {                                                                             \
-        error = "the OpenGL ES driver lacks " #name;                                               \
-        return false;                                                                              \
+#define LR_GL_RESOLVE(type, name) \
+    lrgl::name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name)); \
+    if (!lrgl::name) { \
+        error = "the OpenGL ES driver lacks " #name; \
+        return false; \
     }
     LR_GL_FUNCTIONS(LR_GL_RESOLVE)
 #undef LR_GL_RESOLVE

@@ -144,9 +144,7 @@ void GlRenderer::setFont(const FontRaster& raster) {
         logDiagf("font: cannot read %s: using the built-in font", raster.path.c_str());
 }
 
-void GlRenderer::loadFont(World& world) {
-    setFont(FontAtlas::rasterize(fontOf(world)));
-}
+void GlRenderer::loadFont(World& world) { setFont(FontAtlas::rasterize(fontOf(world))); }
 
 void GlRenderer::finish() { glFinish(); }
 
@@ -155,8 +153,8 @@ Rect GlRenderer::overlayCloseRect(int width, int height) {
     return Rect{float(width) - s - s * 0.35f, s * 0.35f, s, s};
 }
 
-void GlRenderer::nineSlice(const Rect& r, int page, const glm::vec4& uv, float srcW, float srcH, float border, float scale,
-                           const glm::vec4& color, const Rect& clip) {
+void GlRenderer::nineSlice(const Rect& r, int page, const glm::vec4& uv, float srcW, float srcH, float border,
+                           float scale, const glm::vec4& color, const Rect& clip) {
     float b = std::min({border * scale, r.width * 0.5f, r.height * 0.5f});
     float bu = (uv.z - uv.x) * border / srcW, bv = (uv.w - uv.y) * border / srcH;
     float xs[4] = {r.x, r.x + b, r.x + r.width - b, r.x + r.width};
@@ -165,8 +163,8 @@ void GlRenderer::nineSlice(const Rect& r, int page, const glm::vec4& uv, float s
     float vs[4] = {uv.y, uv.y + bv, uv.w - bv, uv.w};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
-            m_batch->quad(Rect{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]}, glm::vec4(us[i], vs[j], us[i + 1], vs[j + 1]),
-                          page, color, GuiMode::Image, clip);
+            m_batch->quad(Rect{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]},
+                          glm::vec4(us[i], vs[j], us[i + 1], vs[j + 1]), page, color, GuiMode::Image, clip);
 }
 
 void GlRenderer::drawList(World& world, const DrawList& list) {
@@ -178,7 +176,8 @@ void GlRenderer::drawList(World& world, const DrawList& list) {
             if (r.slice > 0) {
                 // Corners keep their size, shrinking only when the rectangle is smaller than the image.
                 float k = std::min({1.0f, c.rect.width / float(r.width), c.rect.height / float(r.height)});
-                nineSlice(c.rect, r.page, r.uv, float(r.width), float(r.height), float(r.slice), k, toVec(c.color), c.clip);
+                nineSlice(c.rect, r.page, r.uv, float(r.width), float(r.height), float(r.slice), k, toVec(c.color),
+                          c.clip);
             } else {
                 m_batch->quad(c.rect, r.uv, r.page, toVec(c.color), GuiMode::Image, c.clip);
             }
@@ -186,12 +185,14 @@ void GlRenderer::drawList(World& world, const DrawList& list) {
         }
         case DrawKind::Box: {
             const AtlasRegion& r = m_atlas->box();
-            nineSlice(c.rect, r.page, r.uv, float(r.width), float(r.height), float(r.slice), 1.0f, toVec(c.color), c.clip);
+            nineSlice(c.rect, r.page, r.uv, float(r.width), float(r.height), float(r.slice), 1.0f, toVec(c.color),
+                      c.clip);
             break;
         }
         case DrawKind::Label: {
             float size = c.fontSize > 0 ? c.fontSize : 18.0f;
-            m_font->draw(*m_batch, *m_atlas, list.text(c), c.rect, size, toVec(c.color), c.alignment, c.clip, isLight(c.color));
+            m_font->draw(*m_batch, *m_atlas, list.text(c), c.rect, size, toVec(c.color), c.alignment, c.clip,
+                         isLight(c.color));
             break;
         }
         }
@@ -208,11 +209,12 @@ void GlRenderer::drawAds(World& world, int width, int height) {
         if (!SimulatedAds::isVisible(b)) continue;
         Rect r = SimulatedAds::bannerRect(b.size, b.position, width, height);
         m_batch->quad(r, white.uv, white.page, glm::vec4(0.93f, 0.94f, 0.96f, 0.96f), GuiMode::Image, m_screen);
-        nineSlice(r, box.page, box.uv, float(box.width), float(box.height), float(box.slice), 0.5f, glm::vec4(0.3f, 0.35f, 0.45f, 0.5f),
-                  m_screen);
+        nineSlice(r, box.page, box.uv, float(box.width), float(box.height), float(box.slice), 0.5f,
+                  glm::vec4(0.3f, 0.35f, 0.45f, 0.5f), m_screen);
         float size = std::clamp(r.height * 0.32f, 10.0f, 22.0f);
         std::snprintf(text, sizeof text, "Ad - %s", sizeName(b.size));
-        m_font->draw(*m_batch, *m_atlas, text, r, size, glm::vec4(0.15f, 0.18f, 0.25f, 1), TextAnchor::MiddleCenter, m_screen, false);
+        m_font->draw(*m_batch, *m_atlas, text, r, size, glm::vec4(0.15f, 0.18f, 0.25f, 1), TextAnchor::MiddleCenter,
+                     m_screen, false);
     }
     const std::string& overlay = ads->overlay();
     if (overlay.empty()) return;
@@ -223,11 +225,13 @@ void GlRenderer::drawAds(World& world, int width, int height) {
     std::snprintf(text, sizeof text, "Simulated %s ad", overlay.c_str());
     m_font->draw(*m_batch, *m_atlas, text, Rect{card.x, card.y, card.width, card.height * 0.6f}, big,
                  glm::vec4(0.15f, 0.2f, 0.35f, 1), TextAnchor::MiddleCenter, m_screen, false);
-    m_font->draw(*m_batch, *m_atlas, "Tap the X to close", Rect{card.x, card.y + card.height * 0.5f, card.width, card.height * 0.4f},
-                 big * 0.55f, glm::vec4(0.35f, 0.4f, 0.5f, 1), TextAnchor::MiddleCenter, m_screen, false);
+    m_font->draw(*m_batch, *m_atlas, "Tap the X to close",
+                 Rect{card.x, card.y + card.height * 0.5f, card.width, card.height * 0.4f}, big * 0.55f,
+                 glm::vec4(0.35f, 0.4f, 0.5f, 1), TextAnchor::MiddleCenter, m_screen, false);
     Rect close = overlayCloseRect(width, height);
     m_batch->quad(close, white.uv, white.page, glm::vec4(0.9f, 0.25f, 0.25f, 1), GuiMode::Image, m_screen);
-    m_font->draw(*m_batch, *m_atlas, "X", close, close.height * 0.6f, glm::vec4(1, 1, 1, 1), TextAnchor::MiddleCenter, m_screen, false);
+    m_font->draw(*m_batch, *m_atlas, "X", close, close.height * 0.6f, glm::vec4(1, 1, 1, 1), TextAnchor::MiddleCenter,
+                 m_screen, false);
 }
 
 void GlRenderer::drawDebug(World& world, int, int height) {
@@ -235,16 +239,16 @@ void GlRenderer::drawDebug(World& world, int, int height) {
     std::snprintf(text, sizeof text,
                   "frame %.2f ms\ndraw calls %d   triangles %d\nbatches %d   instances %d   culled %d\n"
                   "instance upload %lld B\nentities %zu\nseed %llu",
-                  double(m_frameMs), m_prev.drawCalls, m_prev.triangles, m_prev.batches, m_prev.instances, m_prev.culled,
-                  (long long)m_prev.instanceBytesUploaded, world.liveEntityCount(),
+                  double(m_frameMs), m_prev.drawCalls, m_prev.triangles, m_prev.batches, m_prev.instances,
+                  m_prev.culled, (long long)m_prev.instanceBytesUploaded, world.liveEntityCount(),
                   (unsigned long long)world.random().seed());
     float size = std::max(13.0f, float(height) * 0.022f);
     float w = m_font->measure(text, size) + 20, h = m_font->lineHeight(size) * 6 + 16;
     const AtlasRegion& white = m_atlas->white();
     Rect r{8, float(height) - h - 8, w, h};
     m_batch->quad(r, white.uv, white.page, glm::vec4(0, 0, 0, 0.6f), GuiMode::Image, m_screen);
-    m_font->draw(*m_batch, *m_atlas, text, Rect{r.x + 10, r.y + 8, w - 20, h - 16}, size, glm::vec4(0.7f, 1.0f, 0.7f, 1),
-                 TextAnchor::UpperLeft, m_screen, false);
+    m_font->draw(*m_batch, *m_atlas, text, Rect{r.x + 10, r.y + 8, w - 20, h - 16}, size,
+                 glm::vec4(0.7f, 1.0f, 0.7f, 1), TextAnchor::UpperLeft, m_screen, false);
 }
 
 void GlRenderer::render(World& world, int width, int height) {

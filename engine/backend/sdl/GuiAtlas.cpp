@@ -131,7 +131,8 @@ AtlasRegion GuiAtlas::addImage(int width, int height, const uint8_t* rgba) {
     for (int yy = 0; yy < h; ++yy)
         for (int xx = 0; xx < w; ++xx) {
             int sx = std::clamp(xx - kPad, 0, width - 1), sy = std::clamp(yy - kPad, 0, height - 1);
-            std::memcpy(&m_scratch[(size_t(yy) * size_t(w) + size_t(xx)) * 4], &rgba[(size_t(sy) * size_t(width) + size_t(sx)) * 4], 4);
+            std::memcpy(&m_scratch[(size_t(yy) * size_t(w) + size_t(xx)) * 4],
+                        &rgba[(size_t(sy) * size_t(width) + size_t(sx)) * 4], 4);
         }
     const Page& p = m_pages[size_t(page)];
     glBindTexture(GL_TEXTURE_2D, p.tex);

@@ -100,7 +100,12 @@ bool GuiBatch::init(std::string& error) {
     for (uint32_t q = 0; q < m_maxQuads; ++q) {
         uint32_t b = q * 4;
         uint32_t* o = &idx32[size_t(q) * 6];
-        o[0] = b; o[1] = b + 1; o[2] = b + 2; o[3] = b; o[4] = b + 2; o[5] = b + 3;
+        o[0] = b;
+        o[1] = b + 1;
+        o[2] = b + 2;
+        o[3] = b;
+        o[4] = b + 2;
+        o[5] = b + 3;
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx32.size() * 4), idx32.data(), GL_STATIC_DRAW);
@@ -118,7 +123,8 @@ void GuiBatch::begin(int width, int height) {
     m_quads = 0;
 }
 
-void GuiBatch::quad(const Rect& dst, const glm::vec4& uv, int page, const glm::vec4& color, GuiMode mode, const Rect& clip) {
+void GuiBatch::quad(const Rect& dst, const glm::vec4& uv, int page, const glm::vec4& color, GuiMode mode,
+                    const Rect& clip) {
     if (page < 0 || dst.width <= 0 || dst.height <= 0 || color.w <= 0) return;
     if (m_quads >= m_maxQuads) return;
     float x0 = dst.x, y0 = dst.y, x1 = dst.x + dst.width, y1 = dst.y + dst.height;

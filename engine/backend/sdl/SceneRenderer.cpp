@@ -1,12 +1,12 @@
 #include "engine/backend/sdl/SceneRenderer.h"
 
 #include <algorithm>
-#include <limits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
-#include "engine/render/ChangedRuns.h"
 #include "engine/backend/sdl/Gl.h"
+#include "engine/render/ChangedRuns.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -25,14 +25,14 @@ namespace {
 
 // Sky and fog share one gradient: skyBottom at the horizon and below, skyTop at the top. An
 // ease-out curve instead of pow(): transcendental calls are costly on software rasterisers.
-#define LR_SKY_FUNC                                                                                                    \
-    "uniform vec3 uSkyTop;\n"                                                                                          \
-    "uniform vec3 uSkyBottom;\n"                                                                                       \
-    "uniform float uHorizon;\n"                                                                                        \
-    "vec3 skyColor(float s) {\n"                                                                                       \
-    "    float t = clamp((s - uHorizon) / max(1.0 - uHorizon, 0.05), 0.0, 1.0);\n"                                     \
-    "    t = 1.0 - (1.0 - t) * (1.0 - t);\n"                                                                          \
-    "    return mix(uSkyBottom, uSkyTop, t);\n"                                                                        \
+#define LR_SKY_FUNC \
+    "uniform vec3 uSkyTop;\n" \
+    "uniform vec3 uSkyBottom;\n" \
+    "uniform float uHorizon;\n" \
+    "vec3 skyColor(float s) {\n" \
+    "    float t = clamp((s - uHorizon) / max(1.0 - uHorizon, 0.05), 0.0, 1.0);\n" \
+    "    t = 1.0 - (1.0 - t) * (1.0 - t);\n" \
+    "    return mix(uSkyBottom, uSkyTop, t);\n" \
     "}\n"
 
 const char* kSkyVs = R"(#version 300 es
@@ -166,10 +166,10 @@ bool SceneRenderer::init(std::string& error) {
     if (!m_mesh.build(kMeshVs, kMeshFs, error)) return false;
     m_su = {m_sky.uniform("uSkyTop"), m_sky.uniform("uSkyBottom"), m_sky.uniform("uHorizon"), -1};
     GlShader& s = m_mesh;
-    m_u = {s.uniform("uViewProj"), s.uniform("uEye"),      s.uniform("uUVTransform"), s.uniform("uBoxUV"),
-           s.uniform("uTex"),      s.uniform("uMatColor"), s.uniform("uLightDir"),    s.uniform("uLightColor"),
-           s.uniform("uAmbient"),  s.uniform("uUnlit"),    s.uniform("uFog"),         s.uniform("uNoFog"),
-           s.uniform("uSkyTop"),   s.uniform("uSkyBottom"), s.uniform("uHorizon"),    s.uniform("uViewportH")};
+    m_u = {s.uniform("uViewProj"), s.uniform("uEye"),       s.uniform("uUVTransform"), s.uniform("uBoxUV"),
+           s.uniform("uTex"),      s.uniform("uMatColor"),  s.uniform("uLightDir"),    s.uniform("uLightColor"),
+           s.uniform("uAmbient"),  s.uniform("uUnlit"),     s.uniform("uFog"),         s.uniform("uNoFog"),
+           s.uniform("uSkyTop"),   s.uniform("uSkyBottom"), s.uniform("uHorizon"),     s.uniform("uViewportH")};
     glGenVertexArrays(1, &m_skyVao);
     glGenTextures(1, &m_whiteTex);
     glBindTexture(GL_TEXTURE_2D, m_whiteTex);
@@ -237,7 +237,9 @@ uint32_t SceneRenderer::texture(const World& world, uint32_t id) {
                     for (int c = 0; c < 4; ++c) {
                         int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
                         int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-                        auto at = [&](int xx, int yy) { return int(prev[(size_t(yy) * size_t(w) + size_t(xx)) * 4 + size_t(c)]); };
+                        auto at = [&](int xx, int yy) {
+                            return int(prev[(size_t(yy) * size_t(w) + size_t(xx)) * 4 + size_t(c)]);
+                        };
                         next[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(c)] =
                             uint8_t((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
                     }
@@ -277,7 +279,8 @@ void SceneRenderer::upload(const FrameBatch& fb, GpuBatch& b, RenderStats& stats
         glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
         for (int i = 0; i < 4; ++i) {
             glEnableVertexAttribArray(GLuint(4 + i));
-            glVertexAttribPointer(GLuint(4 + i), 4, GL_FLOAT, GL_FALSE, sizeof(FrameInstance), reinterpret_cast<void*>(size_t(i) * 16));
+            glVertexAttribPointer(GLuint(4 + i), 4, GL_FLOAT, GL_FALSE, sizeof(FrameInstance),
+                                  reinterpret_cast<void*>(size_t(i) * 16));
             glVertexAttribDivisor(GLuint(4 + i), 1);
         }
         glBindVertexArray(0);
@@ -294,8 +297,8 @@ void SceneRenderer::upload(const FrameBatch& fb, GpuBatch& b, RenderStats& stats
     size_t runCount = changedRuns(fb.instances, b.uploaded, runs);
     for (size_t r = 0; r < runCount; ++r) {
         size_t from = runs[r].from, to = runs[r].to;
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(from * sizeof(FrameInstance)), GLsizeiptr((to - from) * sizeof(FrameInstance)),
-                        fb.instances.data() + from);
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(from * sizeof(FrameInstance)),
+                        GLsizeiptr((to - from) * sizeof(FrameInstance)), fb.instances.data() + from);
         stats.instanceBytesUploaded += int64_t((to - from) * sizeof(FrameInstance));
     }
     b.uploaded.assign(fb.instances.begin(), fb.instances.end());

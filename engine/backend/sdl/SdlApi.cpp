@@ -30,10 +30,10 @@ bool load(std::string& error) {
         } else {
             Api table;
             const char* missing = nullptr;
-#define LR_SDL_RESOLVE(name)                                                                       \
-    if (!missing) {                                                                                \
-        table.name = reinterpret_cast<decltype(table.name)>(dlsym(lib, #name));                   \
-        if (!table.name) missing = #name;                                                          \
+#define LR_SDL_RESOLVE(name) \
+    if (!missing) { \
+        table.name = reinterpret_cast<decltype(table.name)>(dlsym(lib, #name)); \
+        if (!table.name) missing = #name; \
     }
             LR_SDL_FUNCTIONS(LR_SDL_RESOLVE)
 #undef LR_SDL_RESOLVE

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 #include "engine/backend/sdl/QuietStderr.h"
 #include "engine/backend/sdl/SdlApi.h"
 #include "engine/content/procedural/Synth.h"

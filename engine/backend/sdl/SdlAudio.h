@@ -5,9 +5,9 @@
 // thread changes the channels under the device lock.
 // Without an audio device the game runs muted.
 #pragma once
-#include <string>
 #include <future>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>

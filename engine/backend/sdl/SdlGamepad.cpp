@@ -77,9 +77,12 @@ bool Gamepads::handle(const SDL_Event& e, Input& input) {
         return true;
     case SDL_CONTROLLERAXISMOTION:
         // SDL's y axis points down; the game's stick y points up.
-        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) m_stickX = axis(e.caxis.value);
-        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) m_stickY = -axis(e.caxis.value);
-        else return true;
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+            m_stickX = axis(e.caxis.value);
+        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+            m_stickY = -axis(e.caxis.value);
+        else
+            return true;
         input.padStickMove({m_stickX, m_stickY});
         return true;
     default: return false;

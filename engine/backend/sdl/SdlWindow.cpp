@@ -186,8 +186,10 @@ bool SdlWindow::pumpEvents(Input& input, const WindowCallbacks& cb) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) break; // a touch echoed as a mouse: counted once, as a touch
-            int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                    : e.button.button == SDL_BUTTON_MIDDLE ? 2 : int(e.button.button) - 1;
+            int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                    : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                    : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                           : int(e.button.button) - 1;
             input.mouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, toPixels(float(e.button.x), float(e.button.y)));
             break;
         }
@@ -201,7 +203,9 @@ bool SdlWindow::pumpEvents(Input& input, const WindowCallbacks& cb) {
             // Finger coordinates are 0..1 from the top-left and may stray outside: clamp.
             float x = std::clamp(e.tfinger.x, 0.0f, 1.0f), y = std::clamp(e.tfinger.y, 0.0f, 1.0f);
             glm::vec2 p(x * float(d.x), (1.0f - y) * float(d.y));
-            TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::Down : e.type == SDL_FINGERUP ? TouchPhase::Up : TouchPhase::Move;
+            TouchPhase ph = e.type == SDL_FINGERDOWN ? TouchPhase::Down
+                            : e.type == SDL_FINGERUP ? TouchPhase::Up
+                                                     : TouchPhase::Move;
             input.touch(int64_t(e.tfinger.fingerId), ph, p);
             break;
         }

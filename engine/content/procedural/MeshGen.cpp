@@ -94,10 +94,11 @@ MeshData cylinder(float radius, float height, int segments, int axis, glm::vec3 
             for (int i = 0; i <= segments; ++i) {
                 float a = 2 * kPi * float(i) / float(segments);
                 glm::vec2 d(std::cos(a), std::sin(a));
-                vertex(m, toAxis({d.x * radius, y, d.y * radius}, axis) + center, n, {0.5f + 0.5f * d.x, 0.5f - 0.5f * d.y},
-                       color);
+                vertex(m, toAxis({d.x * radius, y, d.y * radius}, axis) + center, n,
+                       {0.5f + 0.5f * d.x, 0.5f - 0.5f * d.y}, color);
             }
-            for (int i = 0; i < segments; ++i) m.indices.insert(m.indices.end(), {c, c + 1 + uint32_t(i), c + 2 + uint32_t(i)});
+            for (int i = 0; i < segments; ++i)
+                m.indices.insert(m.indices.end(), {c, c + 1 + uint32_t(i), c + 2 + uint32_t(i)});
         }
     }
     finish(m);
@@ -155,7 +156,8 @@ MeshData torus(float radius, float tube, int segments, int sides, int axis, glm:
             float b = 2 * kPi * float(j) / float(sides);
             glm::vec3 n = dir * std::cos(b) + glm::vec3(0, std::sin(b), 0);
             glm::vec3 p = dir * radius + n * tube;
-            vertex(m, toAxis(p, axis) + center, toAxis(n, axis), {float(i) / float(segments), float(j) / float(sides)}, color);
+            vertex(m, toAxis(p, axis) + center, toAxis(n, axis), {float(i) / float(segments), float(j) / float(sides)},
+                   color);
         }
     }
     uint32_t row = uint32_t(sides + 1);

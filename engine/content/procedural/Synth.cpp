@@ -214,7 +214,8 @@ void musicChords(const Bar& bar, float rate, std::vector<float>& b) {
             addWrapped(b, rate, start, kBeat * 0.45f, [f](float t) {
                 float env = std::min(1.0f, t / 0.01f) * std::exp(-t * 5.0f) * std::min(1.0f, (0.225f - t) / 0.03f);
                 float ph = f * t;
-                return 0.07f * env * (std::sin(kTwoPi * ph) + 0.4f * std::sin(kTwoPi * 2 * ph) + 0.15f * tri(ph * 1.003f));
+                return 0.07f * env *
+                       (std::sin(kTwoPi * ph) + 0.4f * std::sin(kTwoPi * 2 * ph) + 0.15f * tri(ph * 1.003f));
             });
         }
     }

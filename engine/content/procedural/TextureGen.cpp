@@ -19,7 +19,9 @@ using glm::vec4;
 constexpr float kPi = 3.14159265358979f;
 
 vec4 toVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-vec4 shade(vec4 c, float k) { return {std::clamp(c.x * k, 0.0f, 1.0f), std::clamp(c.y * k, 0.0f, 1.0f), std::clamp(c.z * k, 0.0f, 1.0f), c.w}; }
+vec4 shade(vec4 c, float k) {
+    return {std::clamp(c.x * k, 0.0f, 1.0f), std::clamp(c.y * k, 0.0f, 1.0f), std::clamp(c.z * k, 0.0f, 1.0f), c.w};
+}
 vec4 lighten(vec4 c, float k) { return {c.x + (1 - c.x) * k, c.y + (1 - c.y) * k, c.z + (1 - c.z) * k, c.w}; }
 vec4 mixc(vec4 a, vec4 b, float t) { return a + (b - a) * t; }
 float smooth(float e0, float e1, float x) {
@@ -64,7 +66,7 @@ float sdPolygon(vec2 p, const vec2* v, int n) {
         vec2 e = v[j] - v[i], w = p - v[i];
         vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
         d = std::min(d, glm::dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = (p.y < v[j].y), c3 = (e.x * w.y > e.y * w.x);
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -123,7 +125,8 @@ public:
     }
     void write(uint8_t* out) const {
         for (size_t i = 0; i < m_px.size(); ++i)
-            for (int k = 0; k < 4; ++k) out[i * 4 + size_t(k)] = uint8_t(std::lround(std::clamp(m_px[i][k], 0.0f, 1.0f) * 255.0f));
+            for (int k = 0; k < 4; ++k)
+                out[i * 4 + size_t(k)] = uint8_t(std::lround(std::clamp(m_px[i][k], 0.0f, 1.0f) * 255.0f));
     }
 
 private:
@@ -152,7 +155,9 @@ void gradient(const Params& p, Canvas& cv) {
     for (int y = 0; y < cv.h(); ++y)
         for (int x = 0; x < cv.w(); ++x) {
             float u = (float(x) + 0.5f) / float(cv.w()), v = (float(y) + 0.5f) / float(cv.h());
-            float t = dir == "horizontal" ? u : dir == "radial" ? std::min(1.0f, 2 * glm::length(vec2(u - 0.5f, v - 0.5f))) : v;
+            float t = dir == "horizontal" ? u
+                      : dir == "radial"   ? std::min(1.0f, 2 * glm::length(vec2(u - 0.5f, v - 0.5f)))
+                                          : v;
             cv.set(x, y, mixc(a, b, t));
         }
 }
@@ -291,16 +296,28 @@ void coinFace(Canvas& cv, vec2 c, float R, vec4 gold, vec4 rim, vec4 shine, bool
     if (opaqueOutside)
         for (int y = 0; y < cv.h(); ++y)
             for (int x = 0; x < cv.w(); ++x) cv.set(x, y, rim);
-    cv.fill([&](float x, float y) { return sdCircle({x, y}, c, R); }, [&](float x, float y) {
-        float t = glm::length(vec2(x, y) - c) / R;
-        return mixc(rim, shade(rim, 0.75f), smooth(0.85f, 1.0f, t) * ((y - c.y) / R * 0.5f + 0.5f));
-    });
+    cv.fill(
+        [&](float x, float y) {
+            return sdCircle({x, y}, c, R);
+        },
+        [&](float x, float y) {
+            float t = glm::length(vec2(x, y) - c) / R;
+            return mixc(rim, shade(rim, 0.75f), smooth(0.85f, 1.0f, t) * ((y - c.y) / R * 0.5f + 0.5f));
+        });
     float Rin = R * 0.84f;
-    cv.fill([&](float x, float y) { return sdCircle({x, y}, c, Rin); }, [&](float x, float y) {
-        float g = ((x - c.x) + (y - c.y)) / (2 * R) * 0.5f + 0.5f; // light from the top-left
-        return mixc(lighten(gold, 0.25f), shade(gold, 0.85f), g);
-    });
-    cv.fill([&](float x, float y) { return std::fabs(sdCircle({x, y}, c, R * 0.72f)) - R * 0.025f; }, shade(gold, 0.78f));
+    cv.fill(
+        [&](float x, float y) {
+            return sdCircle({x, y}, c, Rin);
+        },
+        [&](float x, float y) {
+            float g = ((x - c.x) + (y - c.y)) / (2 * R) * 0.5f + 0.5f; // light from the top-left
+            return mixc(lighten(gold, 0.25f), shade(gold, 0.85f), g);
+        });
+    cv.fill(
+        [&](float x, float y) {
+            return std::fabs(sdCircle({x, y}, c, R * 0.72f)) - R * 0.025f;
+        },
+        shade(gold, 0.78f));
     if (star) {
         auto s = [&](float x, float y, float ox, float oy) {
             vec2 q = (vec2(x - ox, y - oy) - c) / R;
@@ -311,14 +328,17 @@ void coinFace(Canvas& cv, vec2 c, float R, vec4 gold, vec4 rim, vec4 shine, bool
         cv.fill([&](float x, float y) { return s(x, y, 0, 0); }, shine);
     }
     // Highlight crescent.
-    cv.fill([&](float x, float y) { return opS(sdCircle({x, y}, c, Rin * 0.95f), sdCircle({x, y}, c + vec2(R * 0.08f, R * 0.08f), Rin * 0.95f)); },
-            vec4(1, 1, 1, 0.55f));
+    cv.fill(
+        [&](float x, float y) {
+            return opS(sdCircle({x, y}, c, Rin * 0.95f), sdCircle({x, y}, c + vec2(R * 0.08f, R * 0.08f), Rin * 0.95f));
+        },
+        vec4(1, 1, 1, 0.55f));
 }
 
 void coin(const Params& p, Canvas& cv) {
     float R = std::min(cv.w(), cv.h()) * 0.5f;
-    coinFace(cv, vec2(cv.w(), cv.h()) * 0.5f, R, toVec(p.color("color")), toVec(p.color("rim")), toVec(p.color("shine")),
-             p.word("symbol") == "star", true);
+    coinFace(cv, vec2(cv.w(), cv.h()) * 0.5f, R, toVec(p.color("color")), toVec(p.color("rim")),
+             toVec(p.color("shine")), p.word("symbol") == "star", true);
 }
 
 /// Draws a glossy button body (also the "button" icon background).
@@ -329,7 +349,8 @@ void buttonBody(Canvas& cv, vec4 top, vec4 bottom, float radius, float border, v
     if (!pressed) cv.fill(roundRect(0.5f, lip + 0.5f, W - 0.5f, H - 0.5f, radius), shade(bottom, 0.62f));
     auto body = roundRect(0.5f, y0 + 0.5f, W - 0.5f, y1 - 0.5f, radius);
     if (border > 0) cv.fill(body, borderColor);
-    auto inner = roundRect(0.5f + border, y0 + 0.5f + border, W - 0.5f - border, y1 - 0.5f - border, std::max(1.0f, radius - border));
+    auto inner = roundRect(0.5f + border, y0 + 0.5f + border, W - 0.5f - border, y1 - 0.5f - border,
+                           std::max(1.0f, radius - border));
     cv.fill(inner, [&](float, float y) { return mixc(top, bottom, std::clamp((y - y0) / (y1 - y0), 0.0f, 1.0f)); });
     float gy1 = y0 + (y1 - y0) * 0.48f;
     auto gloss = roundRect(border + 4, y0 + border + 3, W - border - 4, gy1, std::max(1.0f, radius - border - 3));
@@ -407,7 +428,8 @@ void sparkle(const Params& p, Canvas& cv) {
 
 float symbolMain(const std::string& s, vec2 p) {
     const float big = 1e9f;
-    if (s == "pause") return opU(sdRoundBox(p, {-0.3f, 0}, {0.15f, 0.55f}, 0.07f), sdRoundBox(p, {0.3f, 0}, {0.15f, 0.55f}, 0.07f));
+    if (s == "pause")
+        return opU(sdRoundBox(p, {-0.3f, 0}, {0.15f, 0.55f}, 0.07f), sdRoundBox(p, {0.3f, 0}, {0.15f, 0.55f}, 0.07f));
     if (s == "play") {
         vec2 v[3] = {{-0.35f, 0.55f}, {0.6f, 0}, {-0.35f, -0.55f}};
         return sdPolygon(p, v, 3) - 0.06f;
@@ -428,12 +450,15 @@ float symbolMain(const std::string& s, vec2 p) {
         vec2 cone[4] = {{-0.5f, 0.18f}, {-0.1f, 0.5f}, {-0.1f, -0.5f}, {-0.5f, -0.18f}};
         float d = opU(sdRoundBox(p, {-0.55f, 0}, {0.15f, 0.19f}, 0.04f), sdPolygon(p, cone, 4) - 0.03f);
         if (s == "soundOn")
-            return opU(d, opU(sdArc(p, {-0.1f, 0}, 0.32f, 0.07f, -45, 90), sdArc(p, {-0.1f, 0}, 0.58f, 0.07f, -48, 96)));
-        return opU(d, opU(sdSegment(p, {0.18f, -0.22f}, {0.62f, 0.22f}, 0.08f), sdSegment(p, {0.18f, 0.22f}, {0.62f, -0.22f}, 0.08f)));
+            return opU(d,
+                       opU(sdArc(p, {-0.1f, 0}, 0.32f, 0.07f, -45, 90), sdArc(p, {-0.1f, 0}, 0.58f, 0.07f, -48, 96)));
+        return opU(d, opU(sdSegment(p, {0.18f, -0.22f}, {0.62f, 0.22f}, 0.08f),
+                          sdSegment(p, {0.18f, 0.22f}, {0.62f, -0.22f}, 0.08f)));
     }
     if (s == "lock") {
-        float shackle = opU(sdArc(p, {0, 0.12f}, 0.3f, 0.09f, 0, 180),
-                            opU(sdSegment(p, {-0.3f, 0.12f}, {-0.3f, -0.1f}, 0.09f), sdSegment(p, {0.3f, 0.12f}, {0.3f, -0.1f}, 0.09f)));
+        float shackle =
+            opU(sdArc(p, {0, 0.12f}, 0.3f, 0.09f, 0, 180), opU(sdSegment(p, {-0.3f, 0.12f}, {-0.3f, -0.1f}, 0.09f),
+                                                               sdSegment(p, {0.3f, 0.12f}, {0.3f, -0.1f}, 0.09f)));
         float body = sdRoundBox(p, {0, -0.32f}, {0.5f, 0.38f}, 0.1f);
         float hole = opU(sdCircle(p, {0, -0.24f}, 0.1f), sdRoundBox(p, {0, -0.4f}, {0.045f, 0.14f}, 0.03f));
         return opU(shackle, opS(body, hole));
@@ -456,18 +481,25 @@ float symbolMain(const std::string& s, vec2 p) {
         vec2 v[3] = {{0.02f, 0.48f}, {0.62f, 0}, {0.02f, -0.48f}};
         return opU(sdSegment(q, {-0.55f, 0}, {0.1f, 0}, 0.13f), sdPolygon(q, v, 3) - 0.04f);
     }
-    if (s == "close") return opU(sdSegment(p, {-0.45f, -0.45f}, {0.45f, 0.45f}, 0.12f), sdSegment(p, {-0.45f, 0.45f}, {0.45f, -0.45f}, 0.12f));
-    if (s == "check") return opU(sdSegment(p, {-0.52f, 0.02f}, {-0.15f, -0.38f}, 0.12f), sdSegment(p, {-0.15f, -0.38f}, {0.55f, 0.45f}, 0.12f));
-    if (s == "exit") return opU(sdArc(p, {0, -0.05f}, 0.52f, 0.11f, 125, 290), sdSegment(p, {0, 0.0f}, {0, 0.62f}, 0.11f));
+    if (s == "close")
+        return opU(sdSegment(p, {-0.45f, -0.45f}, {0.45f, 0.45f}, 0.12f),
+                   sdSegment(p, {-0.45f, 0.45f}, {0.45f, -0.45f}, 0.12f));
+    if (s == "check")
+        return opU(sdSegment(p, {-0.52f, 0.02f}, {-0.15f, -0.38f}, 0.12f),
+                   sdSegment(p, {-0.15f, -0.38f}, {0.55f, 0.45f}, 0.12f));
+    if (s == "exit")
+        return opU(sdArc(p, {0, -0.05f}, 0.52f, 0.11f, 125, 290), sdSegment(p, {0, 0.0f}, {0, 0.62f}, 0.11f));
     if (s == "shield") {
         vec2 v[5] = {{-0.55f, 0.62f}, {0.55f, 0.62f}, {0.55f, 0.05f}, {0, -0.72f}, {-0.55f, 0.05f}};
-        float check = opU(sdSegment(p, {-0.26f, 0.06f}, {-0.06f, -0.16f}, 0.08f), sdSegment(p, {-0.06f, -0.16f}, {0.3f, 0.3f}, 0.08f));
+        float check = opU(sdSegment(p, {-0.26f, 0.06f}, {-0.06f, -0.16f}, 0.08f),
+                          sdSegment(p, {-0.06f, -0.16f}, {0.3f, 0.3f}, 0.08f));
         return opS(sdPolygon(p, v, 5) - 0.05f, check);
     }
     if (s == "grid") {
         float d = big;
         for (int i = -1; i <= 1; ++i)
-            for (int j = -1; j <= 1; ++j) d = opU(d, sdRoundBox(p, {float(i) * 0.46f, float(j) * 0.46f}, {0.17f, 0.17f}, 0.05f));
+            for (int j = -1; j <= 1; ++j)
+                d = opU(d, sdRoundBox(p, {float(i) * 0.46f, float(j) * 0.46f}, {0.17f, 0.17f}, 0.05f));
         return d;
     }
     if (s == "clock")
@@ -475,17 +507,20 @@ float symbolMain(const std::string& s, vec2 p) {
                    opU(sdSegment(p, {0, 0}, {0, 0.36f}, 0.07f), sdSegment(p, {0, 0}, {0.26f, -0.08f}, 0.07f)));
     if (s == "magnet") {
         float arc = sdArc(p, {0, -0.05f}, 0.38f, 0.17f, 180, 180);
-        return opU(arc, opU(sdRoundBox(p, {-0.38f, 0.22f}, {0.17f, 0.28f}, 0.0f), sdRoundBox(p, {0.38f, 0.22f}, {0.17f, 0.28f}, 0.0f)));
+        return opU(arc, opU(sdRoundBox(p, {-0.38f, 0.22f}, {0.17f, 0.28f}, 0.0f),
+                            sdRoundBox(p, {0.38f, 0.22f}, {0.17f, 0.28f}, 0.0f)));
     }
     if (s == "jump")
-        return opU(opU(sdSegment(p, {-0.45f, 0.05f}, {0, 0.5f}, 0.12f), sdSegment(p, {0, 0.5f}, {0.45f, 0.05f}, 0.12f)),
-                   opU(sdSegment(p, {-0.45f, -0.4f}, {0, 0.05f}, 0.12f), sdSegment(p, {0, 0.05f}, {0.45f, -0.4f}, 0.12f)));
+        return opU(
+            opU(sdSegment(p, {-0.45f, 0.05f}, {0, 0.5f}, 0.12f), sdSegment(p, {0, 0.5f}, {0.45f, 0.05f}, 0.12f)),
+            opU(sdSegment(p, {-0.45f, -0.4f}, {0, 0.05f}, 0.12f), sdSegment(p, {0, 0.05f}, {0.45f, -0.4f}, 0.12f)));
     if (s == "sprint") {
         vec2 v[6] = {{0.18f, 0.8f}, {-0.45f, -0.06f}, {-0.05f, -0.06f}, {-0.2f, -0.8f}, {0.45f, 0.1f}, {0.05f, 0.1f}};
         return sdPolygon(p, v, 6) - 0.02f;
     }
     if (s == "x2") {
-        float x = opU(sdSegment(p, {-0.62f, -0.32f}, {-0.18f, 0.18f}, 0.085f), sdSegment(p, {-0.62f, 0.18f}, {-0.18f, -0.32f}, 0.085f));
+        float x = opU(sdSegment(p, {-0.62f, -0.32f}, {-0.18f, 0.18f}, 0.085f),
+                      sdSegment(p, {-0.62f, 0.18f}, {-0.18f, -0.32f}, 0.085f));
         float two = sdArc(p, {0.3f, 0.2f}, 0.22f, 0.085f, -40, 220);
         vec2 e(0.3f + 0.22f * std::cos(-40 * kPi / 180), 0.2f + 0.22f * std::sin(-40 * kPi / 180));
         two = opU(two, sdSegment(p, e, {0.08f, -0.42f}, 0.085f));
@@ -497,7 +532,9 @@ float symbolMain(const std::string& s, vec2 p) {
 
 /// Second colour layer (magnet tips).
 float symbolAccent(const std::string& s, vec2 p) {
-    if (s == "magnet") return opU(sdRoundBox(p, {-0.38f, 0.44f}, {0.17f, 0.08f}, 0.0f), sdRoundBox(p, {0.38f, 0.44f}, {0.17f, 0.08f}, 0.0f));
+    if (s == "magnet")
+        return opU(sdRoundBox(p, {-0.38f, 0.44f}, {0.17f, 0.08f}, 0.0f),
+                   sdRoundBox(p, {0.38f, 0.44f}, {0.17f, 0.08f}, 0.0f));
     return 1e9f;
 }
 
@@ -512,12 +549,17 @@ void icon(const Params& p, Canvas& cv) {
     if (bg == "circle") {
         float R = m * 0.5f - 1;
         if (border > 0) cv.fill([&](float x, float y) { return sdCircle({x, y}, ctr, R); }, bc);
-        cv.fill([&](float x, float y) { return sdCircle({x, y}, ctr, R - border); },
-                [&](float, float y) { return mixc(bgc, shade(bgc, 0.9f), y / H); });
+        cv.fill(
+            [&](float x, float y) {
+                return sdCircle({x, y}, ctr, R - border);
+            },
+            [&](float, float y) { return mixc(bgc, shade(bgc, 0.9f), y / H); });
     } else if (bg == "rounded") {
         auto rr = roundRect(0.5f, 0.5f, W - 0.5f, H - 0.5f, m * 0.2f);
         if (border > 0) cv.fill(rr, bc);
-        cv.fill(roundRect(0.5f + border, 0.5f + border, W - 0.5f - border, H - 0.5f - border, std::max(1.0f, m * 0.2f - border)), bgc);
+        cv.fill(roundRect(0.5f + border, 0.5f + border, W - 0.5f - border, H - 0.5f - border,
+                          std::max(1.0f, m * 0.2f - border)),
+                bgc);
     } else if (bg == "button") {
         buttonBody(cv, lighten(bgc, 0.18f), shade(bgc, 0.82f), m * 0.24f, border, bc, false);
         ctr.y -= H * 0.04f; // the body sits above its lip
@@ -534,7 +576,8 @@ void icon(const Params& p, Canvas& cv) {
     if (bg == "none") {
         // A dark outline and drop shadow keep a free-standing symbol readable over the scene.
         float o = std::max(1.5f, m * 0.03f);
-        if (p.flag("shadow")) cv.fill([&](float x, float y) { return sym(x, y, 0, o * 1.5f) - o; }, vec4(0, 0, 0, 0.3f));
+        if (p.flag("shadow"))
+            cv.fill([&](float x, float y) { return sym(x, y, 0, o * 1.5f) - o; }, vec4(0, 0, 0, 0.3f));
         cv.fill([&](float x, float y) { return sym(x, y, 0, 0) - o; }, vec4(vec3(shade(col, 0.45f)), 0.9f));
     } else if (p.flag("shadow")) {
         cv.fill([&](float x, float y) { return sym(x, y, 0, m * 0.025f); }, vec4(0, 0, 0, 0.28f));
@@ -543,10 +586,12 @@ void icon(const Params& p, Canvas& cv) {
     float acc = 0;
     (void)acc;
     vec4 accent = bg == "none" ? vec4(0.92f, 0.93f, 0.96f, 1) : vec4(0.78f, 0.8f, 0.86f, 1);
-    cv.fill([&](float x, float y) {
-        vec2 q((x - ctr.x) / scale, -(y - ctr.y) / scale);
-        return symbolAccent(shape, q) * scale;
-    }, accent);
+    cv.fill(
+        [&](float x, float y) {
+            vec2 q((x - ctr.x) / scale, -(y - ctr.y) / scale);
+            return symbolAccent(shape, q) * scale;
+        },
+        accent);
 }
 
 // ---- the vocabulary ----
@@ -554,12 +599,15 @@ void icon(const Params& p, Canvas& cv) {
 ParamSpec C(const char* n, Color c) { return {n, ParamType::Color, c}; }
 ParamSpec N(const char* n, float d, float lo, float hi) { return {n, ParamType::Number, {}, d, lo, hi}; }
 ParamSpec F(const char* n, bool d) { return {n, ParamType::Flag, {}, d ? 1.0f : 0.0f, 0, 1}; }
-ParamSpec Wd(const char* n, const char* d, const char* choices) { return {n, ParamType::Word, {}, 0, 0, 0, d, choices}; }
+ParamSpec Wd(const char* n, const char* d, const char* choices) {
+    return {n, ParamType::Word, {}, 0, 0, 0, d, choices};
+}
 
 const char* const kShapes = "magnet|jump|sprint|x2|pause|play|restart|home|soundOn|soundOff|lock|hand|star|coin|heart|"
                             "next|back|close|check|exit|shield|grid|clock";
 
 const std::vector<KindSpec>& table() {
+    // clang-format off
     static const std::vector<KindSpec> t = {
         {"solid", 4, 4, true, {C("color", {1, 1, 1, 1})}},
         {"gradient", 4, 64, false, {C("top", {1, 1, 1, 1}), C("bottom", {0, 0, 0, 1}), Wd("direction", "vertical", "vertical|horizontal|radial")}},
@@ -590,6 +638,7 @@ const std::vector<KindSpec>& table() {
         {"disc", 64, 64, false, {C("color", {1, 1, 1, 1}), N("softness", 0.5f, 0, 1), N("ring", 0, 0, 1)}},
         {"sparkle", 64, 64, false, {C("color", {1, 0.95f, 0.6f, 1})}},
     };
+    // clang-format on
     return t;
 }
 
@@ -620,6 +669,7 @@ const std::string& Params::word(const char* n) const {
 void generate(const Params& p, uint8_t* rgba) {
     Canvas cv(p.width, p.height);
     const std::string& k = p.kind;
+    // clang-format off
     if (k == "solid") solid(p, cv);
     else if (k == "gradient") gradient(p, cv);
     else if (k == "checker") checker(p, cv);
@@ -634,6 +684,7 @@ void generate(const Params& p, uint8_t* rgba) {
     else if (k == "bar") bar(p, cv);
     else if (k == "disc") disc(p, cv);
     else if (k == "sparkle") sparkle(p, cv);
+    // clang-format on
     cv.write(rgba);
 }
 

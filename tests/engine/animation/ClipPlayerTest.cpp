@@ -44,10 +44,13 @@ protected:
     void SetUp() override {
         // Run: loop, leg x from 0 to 1 over 1 s. Jump: once, 0.5 s, leg y from 0 to 2.
         // Wave: loop, leg yaw 0 to 90 over 1 s.
-        ClipRef run = addClip("Run", 1.0f, true, {track("Hips/Leg", ClipProperty::Position, {{0, {0, 0, 0}}, {1, {1, 0, 0}}})});
-        ClipRef jump = addClip("Jump", 0.5f, false, {track("Hips/Leg", ClipProperty::Position, {{0, {0, 0, 0}}, {0.5f, {0, 2, 0}}})});
-        ClipRef wave = addClip("Wave", 1.0f, true, {track("Hips/Leg", ClipProperty::Rotation, {{0, {0, 0, 0}}, {1, {0, 90, 0}}}),
-                                                    track("Missing/Arm", ClipProperty::Scale, {{0, {2, 2, 2}}})});
+        ClipRef run =
+            addClip("Run", 1.0f, true, {track("Hips/Leg", ClipProperty::Position, {{0, {0, 0, 0}}, {1, {1, 0, 0}}})});
+        ClipRef jump = addClip("Jump", 0.5f, false,
+                               {track("Hips/Leg", ClipProperty::Position, {{0, {0, 0, 0}}, {0.5f, {0, 2, 0}}})});
+        ClipRef wave = addClip("Wave", 1.0f, true,
+                               {track("Hips/Leg", ClipProperty::Rotation, {{0, {0, 0, 0}}, {1, {0, 90, 0}}}),
+                                track("Missing/Arm", ClipProperty::Scale, {{0, {2, 2, 2}}})});
         root = world.createEntity("Player");
         Entity* hips = world.createEntity("Hips", root);
         leg = world.createEntity("Leg", hips);
@@ -232,8 +235,8 @@ TEST(ClipSampling, PreparedArcsGiveExactlyTheSlerpOfTheKeys) {
 // A whole turn at one rate about one axis (a coin) is sampled as a turn; swings and part turns
 // keep the slerp.
 TEST(ClipSampling, SteadyWholeTurnsAreSampledAsATurn) {
-    ClipTrack coin = preparedRotation({{0, {0, 0, 0}}, {0.25f, {0, 90, 0}}, {0.5f, {0, 180, 0}}, {0.75f, {0, 270, 0}},
-                                       {1, {0, 360, 0}}});
+    ClipTrack coin = preparedRotation(
+        {{0, {0, 0, 0}}, {0.25f, {0, 90, 0}}, {0.5f, {0, 180, 0}}, {0.75f, {0, 270, 0}}, {1, {0, 360, 0}}});
     ASSERT_TRUE(coin.spin.steady);
     ClipTrack slerped = track("Mesh", ClipProperty::Rotation, coin.keys);
     for (int i = 0; i <= 120; ++i) {
@@ -244,10 +247,11 @@ TEST(ClipSampling, SteadyWholeTurnsAreSampledAsATurn) {
     EXPECT_NEAR(glm::eulerAngles(sampleRotation(coin, 0.125f)).y, glm::radians(45.0f), 1e-5f);
 
     const std::vector<std::vector<ClipKey>> notSpins = {
-        {{0, {0, 0, 0}}, {0.5f, {0, 60, 0}}, {1, {0, 0, 0}}},                   // a swing back and forth
-        {{0, {0, 0, 0}}, {1, {0, 90, 0}}},                                      // a quarter turn
-        {{0, {0, 0, 0}}, {0.1f, {0, 120, 0}}, {0.5f, {0, 240, 0}}, {1, {0, 360, 0}}}, // uneven rate
+        {{0, {0, 0, 0}}, {0.5f, {0, 60, 0}}, {1, {0, 0, 0}}},                            // a swing back and forth
+        {{0, {0, 0, 0}}, {1, {0, 90, 0}}},                                               // a quarter turn
+        {{0, {0, 0, 0}}, {0.1f, {0, 120, 0}}, {0.5f, {0, 240, 0}}, {1, {0, 360, 0}}},    // uneven rate
         {{0, {0, 0, 0}}, {0.5f, {0, 120, 0}}, {0.75f, {120, 240, 0}}, {1, {0, 360, 0}}}, // two axes
     };
-    for (size_t c = 0; c < notSpins.size(); ++c) EXPECT_FALSE(preparedRotation(notSpins[c]).spin.steady) << "case " << c;
+    for (size_t c = 0; c < notSpins.size(); ++c)
+        EXPECT_FALSE(preparedRotation(notSpins[c]).spin.steady) << "case " << c;
 }

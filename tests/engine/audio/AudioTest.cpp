@@ -135,7 +135,8 @@ TEST(SoundRecipeParser, ChecksEveryParameter) {
     ASSERT_NE(parse, nullptr);
     const RecipeCase cases[] = {
         {R"({"recipe": "arpeggio", "frequencies": [440, 0, 660], "duration": 0.3, "volume": 0.5, "rate": 12,
-             "loop": true, "seed": 7})", nullptr},
+             "loop": true, "seed": 7})",
+         nullptr},
         {R"({"recipe": "blip", "frequency": 880})", nullptr},
         {R"({"frequency": 880})", "/recipe"},
         {R"({"recipe": "trumpet"})", "trumpet"},
@@ -170,7 +171,8 @@ TEST(SoundRecipeParser, ChecksEveryParameter) {
     }
     engine::AssetParseContext ctx{"a.json", "/sounds/A", nullptr};
     auto data = parse(nlohmann::ordered_json::parse(R"({"recipe": "arpeggio", "frequencies": [440, 660],
-        "duration": 0.3, "loop": true, "seed": 7})"), ctx);
+        "duration": 0.3, "loop": true, "seed": 7})"),
+                      ctx);
     auto* r = static_cast<const SoundRecipe*>(data.get());
     EXPECT_EQ(r->kind, "arpeggio");
     EXPECT_EQ(r->frequencies, (std::vector<float>{440, 660}));

@@ -125,8 +125,8 @@ TEST(ContentLoader, ReadsEveryFieldKindReferencesAndInstances) {
     Entity* copy = world.findByName("Copy");
     ASSERT_NE(copy, nullptr);
     auto* cs = copy->getComponent<Sample>();
-    EXPECT_EQ(cs->count, 5);    // from the template
-    EXPECT_EQ(cs->speed, 4.0f); // overridden
+    EXPECT_EQ(cs->count, 5);                          // from the template
+    EXPECT_EQ(cs->speed, 4.0f);                       // overridden
     EXPECT_EQ(cs->target.get(), copy->children()[0]); // remapped into the copy
     EXPECT_EQ(copy->tag(), "Item");
 }
@@ -178,8 +178,7 @@ TEST(ContentLoader, BadFilesGiveOneClearLine) {
          "/entities/0/components/Sample/cells/1: expected a 32-bit integer, found true"},
         {"record key", R"({"entities": [{"name": "R", "components": {"Sample": {"points": [{"y": 1}]}}}]})",
          "/entities/0/components/Sample/points/0/y: unknown field 'y'"},
-        {"not finite", R"({"entities": [{"name": "R", "components": {"Sample": {"speed": 1e999}}}]})",
-         "error:"},
+        {"not finite", R"({"entities": [{"name": "R", "components": {"Sample": {"speed": 1e999}}}]})", "error:"},
         {"escape", R"({"entities": [{"include": "../../etc/passwd"}]})", "leaves the content folder"},
         {"absolute", R"({"entities": [{"include": "/etc/passwd"}]})", "must be relative to the content folder"},
         {"syntax", R"({"entities": [)", "scenes/b.json: error: parse error"},

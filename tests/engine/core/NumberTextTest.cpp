@@ -30,13 +30,16 @@ std::string portableText(float f) {
 } // namespace
 
 TEST(NumberText, PortableFormatMatchesToCharsOnChosenValues) {
+    // clang-format off
     const float cases[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 0.2f, 0.3f, 1.0f / 3.0f, 2.0f / 3.0f, 1.8f, -1.8f,
                            1e-5f, 1e-4f, 1e-3f, 123456.0f, 1234567.0f, 12345678.0f, 1e7f, 1e8f, 1e10f, 1e15f,
                            1e16f, 1e20f, 3e38f, std::numeric_limits<float>::max(),
                            std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(),
                            std::numeric_limits<float>::epsilon(), 16777216.0f, 16777217.0f, 0.016666668f,
                            100.0f, 1000.0f, 0.5f, 5e-7f, 9.999999e-5f, 1.0000001f, 65536.0f, 1.5e-40f};
-    for (float f : cases) EXPECT_EQ(portableText(f), standardText(f)) << "bits " << std::hex << std::bit_cast<uint32_t>(f);
+    // clang-format on
+    for (float f : cases)
+        EXPECT_EQ(portableText(f), standardText(f)) << "bits " << std::hex << std::bit_cast<uint32_t>(f);
 }
 
 TEST(NumberText, PortableFormatMatchesToCharsOnRandomBitPatterns) {
@@ -55,10 +58,9 @@ TEST(NumberText, PortableFormatMatchesToCharsOnRandomBitPatterns) {
 
 TEST(NumberText, PortableParseAgreesWithFromChars) {
     // What from_chars reads whole, and what it refuses or reads only in part.
-    const char* cases[] = {"0",    "-0",    "1",     "1.5",   "-2.25", ".5",    "5.",     "1e3",   "1E-3",
-                           "640",  "1e999", "1e-999", "+1",   " 1",    "1 ",    "0x10",   "-0x1p3", "inf",
-                           "nan",  "",      "-",     "1.2.3", "e5",    "1e",    "12abc",  "--1",   "- 1",
-                           "1e+5", "00012", "3.4028235e38"};
+    const char* cases[] = {"0",     "-0",     "1",  "1.5", "-2.25", ".5",   "5.",     "1e3",  "1E-3",  "640",
+                           "1e999", "1e-999", "+1", " 1",  "1 ",    "0x10", "-0x1p3", "inf",  "nan",   "",
+                           "-",     "1.2.3",  "e5", "1e",  "12abc", "--1",  "- 1",    "1e+5", "00012", "3.4028235e38"};
     for (const char* c : cases) {
         std::string_view t(c);
         double want = 0, got = 0;

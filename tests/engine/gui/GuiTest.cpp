@@ -59,8 +59,8 @@ TEST(Gui, DrawingWhollyOutsideTheGroupOrWithNothingToShowIsDropped) {
     engine::Gui gui;
     gui.beginFrame(1280, 720);
     gui.beginGroup({100, 100, 50, 50});
-    gui.box({60, 0, 10, 10});             // right of the group
-    gui.beginGroup({0, 0, 0, 50});        // an empty group (a 0 % progress bar) hides its content
+    gui.box({60, 0, 10, 10});      // right of the group
+    gui.beginGroup({0, 0, 0, 50}); // an empty group (a 0 % progress bar) hides its content
     gui.drawTexture({0, 0, 50, 50}, tex(1));
     gui.endGroup();
     gui.drawTexture({0, 0, 50, 50}, engine::TextureRef{}); // no texture

@@ -93,7 +93,7 @@ TEST_F(RetainedUiTest, LayoutScalesReferencePixelsAndStretchesWithAnchors) {
     corner->getComponent<engine::UIRect>()->pivot = {1, 1};
     frame();
     const engine::Rect& p = panel->getComponent<engine::UIRect>()->screenRect();
-    EXPECT_FLOAT_EQ(p.x, 25);  // 100 reference px less, half on each side, at scale 0.5
+    EXPECT_FLOAT_EQ(p.x, 25); // 100 reference px less, half on each side, at scale 0.5
     EXPECT_FLOAT_EQ(p.width, 974);
     EXPECT_FLOAT_EQ(p.height, 718);
     const engine::Rect& c = corner->getComponent<engine::UIRect>()->screenRect();

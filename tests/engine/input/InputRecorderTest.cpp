@@ -21,8 +21,8 @@ struct Seen {
 };
 
 Seen seen(const Input& in) {
-    return {in.getKeyDown(Key::A), in.getKey(Key::A),   in.getKeyUp(Key::A), in.getKey(Key::W),
-            in.pointerDown(),      in.pointerHeld(),    in.pointerUp(),      in.pointerPosition()};
+    return {in.getKeyDown(Key::A), in.getKey(Key::A), in.getKeyUp(Key::A), in.getKey(Key::W),
+            in.pointerDown(),      in.pointerHeld(),  in.pointerUp(),      in.pointerPosition()};
 }
 
 } // namespace
@@ -34,6 +34,7 @@ TEST(InputRecorder, ARecordedSessionReplaysFrameByFrame) {
     live.setRecorder(&rec);
     // What a window feeds over ten frames: keys, a mouse drag, a tap and release in one frame, a
     // touch swipe with a second finger that is not the pointer, and a focus loss with keys held.
+    // clang-format off
     const std::vector<std::function<void()>> frames = {
         [&] { live.keyEvent(Key::A, true); live.mouseMove({5, 5}); },
         [&] { live.keyEvent(Key::A, false); live.mouseButton(0, true, {100, 200}); },
@@ -46,6 +47,7 @@ TEST(InputRecorder, ARecordedSessionReplaysFrameByFrame) {
         [&] { live.releaseAll(); },
         [&] {},
     };
+    // clang-format on
     std::vector<Seen> expected;
     for (const auto& feed : frames) {
         feed();

@@ -78,7 +78,8 @@ TEST(InputScript, BadLinesNameFileLineAndProblem) {
         {"1 key down space\nx key down a\n", "s.txt:2: error: expected a frame number, found 'x'"},
         {"-5 key down a", "s.txt:1: error: frame number '-5' is below 1 (the first frame is 1)"},
         {"0 key down a", "s.txt:1: error: frame number '0' is below 1 (the first frame is 1)"},
-        {"99999999999999999999999 key down a", "s.txt:1: error: frame number '99999999999999999999999' is out of range"},
+        {"99999999999999999999999 key down a",
+         "s.txt:1: error: frame number '99999999999999999999999' is out of range"},
         {"2000000000 key down a", "s.txt:1: error: frame number '2000000000' is beyond 1000000000"},
         {"1.5 key down a", "s.txt:1: error: expected a frame number, found '1.5'"},
         {"1", "s.txt:1: error: missing verb after the frame number"},
@@ -117,7 +118,8 @@ TEST(InputScript, BadLinesNameFileLineAndProblem) {
         {"1 dt 2", "s.txt:1: error: dt '2' is out of range (above 0, at most 1 second)"},
         {"1 dt 0.01 0.02", "s.txt:1: error: unexpected '0.02' at the end of the line"},
         {"3 dt 0.01\n1 key down a\n3 dt 0.02", "s.txt:3: error: a second dt for frame 3"},
-        {"1 key down a\n\x7f\x45LF\x02\x01", "s.txt:2: error: control character \\x7f in the line (not a text script?)"},
+        {"1 key down a\n\x7f\x45LF\x02\x01",
+         "s.txt:2: error: control character \\x7f in the line (not a text script?)"},
         {"1 key\0 down a"s, "s.txt:1: error: control character \\x00 in the line (not a text script?)"},
         {"1 \xff\xfe", "s.txt:1: error: unknown verb '\\xff\\xfe' (expected key, pointer, pad, click, call or dt)"},
     };
@@ -141,8 +143,8 @@ TEST(InputScript, BadLinesNameFileLineAndProblem) {
 
 TEST(InputScript, RandomBytesGiveAnErrorOrAScriptNeverACrash) {
     std::mt19937 rng(7);
-    const std::string pieces[] = {"1 ", "key ", "down ", "up ", "pointer ", "click ", "call ", "a", ".", "#", "\n",
-                                  "-", "9", "e", "99999999999 ", "\t", "\r", "move ", "x.y", " "};
+    const std::string pieces[] = {"1 ", "key ", "down ", "up ", "pointer ",     "click ", "call ", "a",     ".",   "#",
+                                  "\n", "-",    "9",     "e",   "99999999999 ", "\t",     "\r",    "move ", "x.y", " "};
     for (int i = 0; i < 3000; ++i) {
         std::string text;
         int n = int(rng() % 20);

@@ -37,7 +37,10 @@ TEST(ChangedRuns, SendsTheChangedRunsAndTheirResultIsTheCurrentArray) {
         {"grown with a change before", ramp, grownAndChanged, {{3, 4}, {80, 81}}},
         {"shrunk: nothing left to send", ramp, std::vector<int>(ramp.begin(), ramp.begin() + 20), {}},
         {"from empty", {}, ramp, {{0, 80}}},
-        {"eight runs are sent as they are", ramp, with({1, 7, 13, 19, 25, 31, 37, 43}), {{1, 2}, {7, 8}, {13, 14}, {19, 20}, {25, 26}, {31, 32}, {37, 38}, {43, 44}}},
+        {"eight runs are sent as they are",
+         ramp,
+         with({1, 7, 13, 19, 25, 31, 37, 43}),
+         {{1, 2}, {7, 8}, {13, 14}, {19, 20}, {25, 26}, {31, 32}, {37, 38}, {43, 44}}},
         {"scattered wider: one span", ramp, with({1, 7, 13, 19, 25, 31, 37, 43, 49, 77}), {{1, 78}}},
     };
     for (const Case& c : cases) {

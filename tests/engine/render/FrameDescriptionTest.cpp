@@ -24,7 +24,8 @@ struct SmallScene {
 
     SmallScene() {
         Assets& a = world.assets();
-        cube.id = a.add(AssetKind::Mesh, "cube", std::make_shared<MeshData>(meshgen::box({1, 1, 1}, {0, 0, 0}, glm::vec4(1), glm::vec4(1))));
+        cube.id = a.add(AssetKind::Mesh, "cube",
+                        std::make_shared<MeshData>(meshgen::box({1, 1, 1}, {0, 0, 0}, glm::vec4(1), glm::vec4(1))));
         street.id = a.add(AssetKind::Mesh, "street",
                           std::make_shared<MeshData>(meshgen::quad({10, 40}, {0, 0, 0}, 1, 1, {1, 1}, glm::vec4(1))));
         empty.id = a.add(AssetKind::Mesh, "empty", std::make_shared<MeshData>());
@@ -147,7 +148,8 @@ TEST(FrameDescription, PlacementsFollowMovesOfTheRendererAndOfItsParents) {
     s.add("still", s.cube, s.glass, {0, 0, 10});
     auto rowsOf = [&](const FrameDescription& f, uint32_t material) {
         for (const FrameBatch& b : f.batches)
-            if (b.material == material && !b.instances.empty()) return glm::vec3(b.instances[0].row0.w, b.instances[0].row1.w, b.instances[0].row2.w);
+            if (b.material == material && !b.instances.empty())
+                return glm::vec3(b.instances[0].row0.w, b.instances[0].row1.w, b.instances[0].row2.w);
         return glm::vec3(-1);
     };
     EXPECT_EQ(rowsOf(s.build(), s.opaque.id), glm::vec3(1, 0, 20));

@@ -36,9 +36,12 @@ texgen::Params params(const char* kind, int w, int h) {
     p.width = w;
     p.height = h;
     for (const auto& s : spec->params) {
-        if (s.type == texgen::ParamType::Color) p.colors[s.name] = s.color;
-        else if (s.type == texgen::ParamType::Word) p.words[s.name] = s.word;
-        else p.numbers[s.name] = s.number;
+        if (s.type == texgen::ParamType::Color)
+            p.colors[s.name] = s.color;
+        else if (s.type == texgen::ParamType::Word)
+            p.words[s.name] = s.word;
+        else
+            p.numbers[s.name] = s.number;
     }
     return p;
 }
@@ -65,7 +68,10 @@ TEST(MeshGen, ClosedPrimitivesFaceOutwards) {
         {"cylinder z", meshgen::cylinder(0.5f, 2, 12, 2, {0, 0, 0}, true, white), {0, 0, 0}},
         {"sphere", meshgen::sphere(0.7f, 6, 12, {0, 2, 0}, white), {0, 2, 0}},
         {"coin", meshgen::coin(0.35f, 0.08f, 20, white), {0, 0, 0}},
-        {"hexagonal prism", meshgen::prism({{1, 0}, {0.5f, 0.87f}, {-0.5f, 0.87f}, {-1, 0}, {-0.5f, -0.87f}, {0.5f, -0.87f}}, 0.3f, {0, 1, 0}, white), {0, 1, 0}},
+        {"hexagonal prism",
+         meshgen::prism({{1, 0}, {0.5f, 0.87f}, {-0.5f, 0.87f}, {-1, 0}, {-0.5f, -0.87f}, {0.5f, -0.87f}}, 0.3f,
+                        {0, 1, 0}, white),
+         {0, 1, 0}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,10 +81,12 @@ TEST(MeshGen, ClosedPrimitivesFaceOutwards) {
 
 TEST(MeshGen, ConcavePrismCapsCoverTheOutlineExactly) {
     // A lightning bolt, given clockwise: ear clipping must neither drop nor double any area.
-    std::vector<glm::vec2> bolt = {{0.04f, 0.08f}, {0.26f, 0.08f}, {-0.16f, -0.5f}, {-0.02f, -0.04f}, {-0.24f, -0.04f}, {0.16f, 0.5f}};
+    std::vector<glm::vec2> bolt = {{0.04f, 0.08f},   {0.26f, 0.08f},   {-0.16f, -0.5f},
+                                   {-0.02f, -0.04f}, {-0.24f, -0.04f}, {0.16f, 0.5f}};
     MeshData m = meshgen::prism(bolt, 0.2f, {0, 0, 0}, glm::vec4(1));
     float outline = 0;
-    for (size_t i = 0; i < bolt.size(); ++i) outline += bolt[i].x * bolt[(i + 1) % bolt.size()].y - bolt[(i + 1) % bolt.size()].x * bolt[i].y;
+    for (size_t i = 0; i < bolt.size(); ++i)
+        outline += bolt[i].x * bolt[(i + 1) % bolt.size()].y - bolt[(i + 1) % bolt.size()].x * bolt[i].y;
     outline = std::fabs(outline) * 0.5f;
     float front = 0, back = 0;
     for (size_t t = 0; t < m.indices.size(); t += 3) {
@@ -165,7 +173,8 @@ TEST(TextureGen, EveryIconShapeDrawsItsOwnSymbol) {
         EXPECT_GT(covered, 40u) << "the symbol is missing";
         EXPECT_LT(covered, px.size() / 4) << "the symbol fills the whole icon";
         // An unknown name would fall back to the same plain disc for every shape.
-        EXPECT_TRUE(seen.insert(std::string(px.begin(), px.end()).substr(0, px.size())).second) << "same image as another shape";
+        EXPECT_TRUE(seen.insert(std::string(px.begin(), px.end()).substr(0, px.size())).second)
+            << "same image as another shape";
     }
     EXPECT_EQ(seen.size(), 23u);
 }

@@ -18,7 +18,8 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-std::shared_ptr<const void> parse(engine::AssetKind kind, const std::string& text, const engine::Assets* assets = nullptr) {
+std::shared_ptr<const void> parse(engine::AssetKind kind, const std::string& text,
+                                  const engine::Assets* assets = nullptr) {
     engine::AssetParseContext ctx{"a.json", "/x/y", assets};
     return engine::findAssetParser(kind)(json::parse(text), ctx);
 }
@@ -49,8 +50,10 @@ TEST(RenderAssets, SharedAssetFileLoadsAndEveryTextureGenerates) {
     // Names other content refers to.
     for (const char* t : {"tex_street1", "tex_street2", "tex_street3", "tex_coin", "tex_bar_fill", "tex_icon_magnet"})
         EXPECT_TRUE(a.find(engine::AssetKind::Texture, t)) << t;
-    for (const char* m : {"mat_street", "mat_coin", "mat_props"}) EXPECT_TRUE(a.find(engine::AssetKind::Material, m)) << m;
-    for (const char* m : {"mesh_street", "mesh_coin", "mesh_cube"}) EXPECT_TRUE(a.find(engine::AssetKind::Mesh, m)) << m;
+    for (const char* m : {"mat_street", "mat_coin", "mat_props"})
+        EXPECT_TRUE(a.find(engine::AssetKind::Material, m)) << m;
+    for (const char* m : {"mesh_street", "mesh_coin", "mesh_cube"})
+        EXPECT_TRUE(a.find(engine::AssetKind::Mesh, m)) << m;
     EXPECT_TRUE(a.find(engine::AssetKind::Font, "default"));
 
     for (uint32_t id : a.all(engine::AssetKind::Texture)) {
@@ -60,7 +63,8 @@ TEST(RenderAssets, SharedAssetFileLoadsAndEveryTextureGenerates) {
         ASSERT_EQ(px.size(), size_t(t->width) * size_t(t->height) * 4);
         // Premultiplied alpha: no channel may exceed its alpha (else blending brightens edges).
         for (size_t i = 0; i < px.size(); i += 4)
-            ASSERT_TRUE(px[i] <= px[i + 3] + 1 && px[i + 1] <= px[i + 3] + 1 && px[i + 2] <= px[i + 3] + 1) << "pixel " << i / 4;
+            ASSERT_TRUE(px[i] <= px[i + 3] + 1 && px[i + 1] <= px[i + 3] + 1 && px[i + 2] <= px[i + 3] + 1)
+                << "pixel " << i / 4;
     }
     for (uint32_t id : a.all(engine::AssetKind::Mesh)) {
         const auto* m = a.data<engine::MeshData>(id);
@@ -90,7 +94,8 @@ TEST(RenderAssets, TheShippedFontComesFromTheContentFirst) {
     EXPECT_EQ(shipped.path, "fonts/DejaVuSans-Bold.ttf");
     ASSERT_TRUE(shipped.bytes);
     EXPECT_EQ(shipped.bytes->size(), fs::file_size(fs::path(LR_SOURCE_DIR) / "content/fonts/DejaVuSans-Bold.ttf"));
-    EXPECT_TRUE(fs::exists(fs::path(LR_SOURCE_DIR) / "content/fonts/DejaVuSans-Bold.LICENSE.txt")) << "the licence ships beside it";
+    EXPECT_TRUE(fs::exists(fs::path(LR_SOURCE_DIR) / "content/fonts/DejaVuSans-Bold.LICENSE.txt"))
+        << "the licence ships beside it";
 
     fs::remove_all(dir / "fonts");
     const engine::FontData fallback = defaultFont();
@@ -101,10 +106,11 @@ TEST(RenderAssets, TheShippedFontComesFromTheContentFirst) {
 
 TEST(RenderAssets, StreetMaterialStartsOnTheFirstLevelTexture) {
     engine::Assets assets;
-    uint32_t tex = assets.add(engine::AssetKind::Texture, "tex_street1", parse(engine::AssetKind::Texture, R"({"recipe": "road"})"));
+    uint32_t tex = assets.add(engine::AssetKind::Texture, "tex_street1",
+                              parse(engine::AssetKind::Texture, R"({"recipe": "road"})"));
     auto mat = std::static_pointer_cast<const engine::MaterialData>(parse(
-        engine::AssetKind::Material, R"({"texture": "tex_street1", "tiling": [1, 2], "transparent": true, "color": [1, 0.5, 0.25]})",
-        &assets));
+        engine::AssetKind::Material,
+        R"({"texture": "tex_street1", "tiling": [1, 2], "transparent": true, "color": [1, 0.5, 0.25]})", &assets));
     EXPECT_EQ(mat->mainTexture.id, tex);
     EXPECT_EQ(mat->tiling, glm::vec2(1, 2));
     EXPECT_TRUE(mat->transparent);
@@ -118,6 +124,7 @@ TEST(RenderAssets, BadRecipesReportFilePointerAndWhat) {
         const char* recipe;
         const char* expected;
     };
+    // clang-format off
     const Case cases[] = {
         {engine::AssetKind::Mesh, R"({"recipe": "pyramid"})", "a.json: error: /x/y/recipe: expected one of box, cylinder, sphere, quad, plane, coin, torus, strip, prism, parts, found \"pyramid\""},
         {engine::AssetKind::Mesh, R"({"recipe": "box", "sise": [1, 1, 1]})", "a.json: error: /x/y/sise: expected one of recipe, color, size, center, topColor, found unknown key \"sise\""},
@@ -134,6 +141,7 @@ TEST(RenderAssets, BadRecipesReportFilePointerAndWhat) {
         {engine::AssetKind::Font, R"({"file": "/usr/share/fonts/x.ttf"})", "a.json: error: /x/y/file: expected a relative .ttf path inside the content folder, found \"/usr/share/fonts/x.ttf\""},
         {engine::AssetKind::Font, R"({"file": "fonts/../../x.ttf"})", "a.json: error: /x/y/file: expected a relative .ttf path inside the content folder, found \"fonts/../../x.ttf\""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipe);
         std::string msg = parseError(c.kind, c.recipe, &assets);
@@ -142,6 +150,7 @@ TEST(RenderAssets, BadRecipesReportFilePointerAndWhat) {
 }
 
 TEST(RenderAssets, MissingSystemFontFallsBackWithoutFailing) {
-    auto f = std::static_pointer_cast<const engine::FontData>(parse(engine::AssetKind::Font, R"({"system": "NoSuchFont-Bold"})"));
+    auto f = std::static_pointer_cast<const engine::FontData>(
+        parse(engine::AssetKind::Font, R"({"system": "NoSuchFont-Bold"})"));
     EXPECT_TRUE(f->path.empty());
 }

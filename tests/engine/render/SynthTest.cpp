@@ -62,7 +62,8 @@ TEST(Synth, MusicLoopJoinsSeamlessly) {
     EXPECT_TRUE(d.loop);
     // Across the loop point the wave moves no more than it does between neighbours elsewhere.
     int maxStep = 0;
-    for (size_t i = 1; i < d.samples.size(); ++i) maxStep = std::max(maxStep, std::abs(d.samples[i] - d.samples[i - 1]));
+    for (size_t i = 1; i < d.samples.size(); ++i)
+        maxStep = std::max(maxStep, std::abs(d.samples[i] - d.samples[i - 1]));
     int seam = std::abs(d.samples.front() - d.samples.back());
     EXPECT_LE(seam, maxStep);
     EXPECT_GT(peak(d.samples), 20000) << "the loop is nearly silent";

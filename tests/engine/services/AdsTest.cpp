@@ -43,7 +43,7 @@ TEST_F(AdsTest, InterstitialLoadsAfterTheDelayAndShowsOnce) {
     EXPECT_TRUE(ads.isInterstitialLoaded(id));
     ads.showInterstitial(id);
     EXPECT_FALSE(ads.isInterstitialLoaded(id)); // used up
-    EXPECT_TRUE(ads.overlay().empty());          // headless never blocks
+    EXPECT_TRUE(ads.overlay().empty());         // headless never blocks
     ads.showInterstitial(id);
     collect();
     EXPECT_TRUE(recorded("ad sdk createInterstitial 1 ca-app-pub-3940256099942544/1033173712"));
@@ -98,7 +98,8 @@ TEST_F(AdsTest, BannersShowOnceLoadedUnlessHiddenAtTheirCorner) {
     ads.destroyBanner(large);
     EXPECT_FALSE(engine::SimulatedAds::isVisible(ads.banners()[1]));
 
-    engine::Rect r = engine::SimulatedAds::bannerRect(BannerSize::MediumRect300x250, BannerPosition::BottomRight, 1280, 720);
+    engine::Rect r =
+        engine::SimulatedAds::bannerRect(BannerSize::MediumRect300x250, BannerPosition::BottomRight, 1280, 720);
     EXPECT_EQ(r, (engine::Rect{980, 470, 300, 250}));
     r = engine::SimulatedAds::bannerRect(BannerSize::Banner320x50, BannerPosition::TopLeft, 1280, 720);
     EXPECT_EQ(r, (engine::Rect{0, 0, 320, 50}));

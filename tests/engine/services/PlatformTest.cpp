@@ -21,8 +21,8 @@ TEST(IsSafeLink, AcceptsOnlyWellFormedHttpAddresses) {
         {"HTTPS://Example.com/Privacy%20Policy#top", true},
         {"https://example.com:8443/a/b?c=d&e=f", true},
         {"https://[2001:db8::1]/x", true},
-        {"https://a.io/" + longPath, true},         // exactly 2048 characters
-        {"https://a.io/" + longPath + "y", false},  // 2049
+        {"https://a.io/" + longPath, true},        // exactly 2048 characters
+        {"https://a.io/" + longPath + "y", false}, // 2049
         {"", false},
         {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},
@@ -35,7 +35,7 @@ TEST(IsSafeLink, AcceptsOnlyWellFormedHttpAddresses) {
         {"https://example.com/\nx", false},
         {std::string("https://example.com/\0x", 22), false},
         {"https://example.com/\x7f", false},
-        {"https://ex\xc3\xa4mple.com/", false},    // not ASCII
+        {"https://ex\xc3\xa4mple.com/", false}, // not ASCII
         {"https://example.com/\"quoted\"", false},
         {"https://example.com/a|b", false},
         {"https://example.com/%zz", false},

@@ -58,8 +58,7 @@ class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("lr-settings-" + std::to_string(::getpid()) + "-" + info->name());
+        dir = fs::temp_directory_path() / ("lr-settings-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = (dir / "settings.txt").string();
@@ -114,8 +113,8 @@ TEST_F(SettingsStoreTest, RefusesBadKeysWithoutChangingAnything) {
     SettingsStore s(file);
     ASSERT_TRUE(s.setInt("coins", 5));
     const std::string before = readFile(file);
-    const std::string bad[] = {"", std::string(65, 'k'), "a=b", "a\nb", "tab\there", std::string("nul\0x", 5),
-                               "\x7F", "caf\xC3\xA9"};
+    const std::string bad[] = {"",          std::string(65, 'k'),     "a=b",  "a\nb",
+                               "tab\there", std::string("nul\0x", 5), "\x7F", "caf\xC3\xA9"};
     for (const std::string& key : bad) {
         SCOPED_TRACE(::testing::PrintToString(key));
         EXPECT_FALSE(SettingsStore::isValidKey(key));
@@ -174,8 +173,8 @@ TEST_F(SettingsStoreTest, NeverReplacesWhatItCannotReadOrDoesNotOwn) {
     struct Case {
         const char* why;
         std::function<void(const std::string& file)> plant; // after two good writes (coins 1, then 2)
-        bool plantAfterOpen; // planted between opening the store and its next write
-        int32_t coins;       // value seen after opening
+        bool plantAfterOpen;                                // planted between opening the store and its next write
+        int32_t coins;                                      // value seen after opening
         bool reported, refused;
         std::function<void(const std::string& file)> check; // after a write of coins=3
     };
@@ -204,7 +203,8 @@ TEST_F(SettingsStoreTest, NeverReplacesWhatItCannotReadOrDoesNotOwn) {
              fs::create_directory(f);
          },
          false, 0, true, true, [](const std::string& f) { EXPECT_TRUE(fs::is_directory(f)); }},
-        {"a device is refused", [](const std::string& f) {
+        {"a device is refused",
+         [](const std::string& f) {
              fs::remove(f);
              fs::create_symlink("/dev/null", f);
          },

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "../levels/LevelsWorld.h"
 #include "engine/services/Ads.h"
 #include "game/ads/AdShowHide.h"
 #include "game/ads/AdmobController.h"
-#include "../levels/LevelsWorld.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/gui/Canvas.h"
+#include "engine/gui/GuiSystem.h"
 #include "engine/gui/Screen.h"
 #include "engine/gui/ScreenText.h"
 #include "engine/gui/ScreenTexture.h"
-#include "engine/gui/Canvas.h"
-#include "engine/gui/GuiSystem.h"
 #include "engine/gui/UIImage.h"
 #include "engine/gui/UIRect.h"
 #include "engine/input/Input.h"
@@ -194,8 +194,8 @@ TEST_F(Hud, ScoreTextsShowWholeNumbersLaidOutForTheScreen) {
         {0, 0, "0 m", "0", "a fresh run"},
         {-7.9f, 2, "-7 m", "2", "negative values keep their sign"},
         {3e9f, 16777216, "3000000000 m", "16777216", "beyond 32-bit integers"},
-        {std::numeric_limits<float>::max(), 1e20f, "340282346638528859811704183484516925440 m",
-         "100000002004087734272", "the largest float prints its exact digits"},
+        {std::numeric_limits<float>::max(), 1e20f, "340282346638528859811704183484516925440 m", "100000002004087734272",
+         "the largest float prints its exact digits"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -227,8 +227,8 @@ TEST_F(Hud, IndicatorsShowTheirRoundedSecondsBesideTheIcon) {
         float time;
         bool shown;
         const char* want;
-    } cases[] = {{4.6f, true, "5s"}, {0.4f, true, "0s"}, {0.5f, true, "1s"}, {10, true, "10s"}, {0, false, ""},
-                 {-1, false, ""}};
+    } cases[] = {{4.6f, true, "5s"}, {0.4f, true, "0s"}, {0.5f, true, "1s"},
+                 {10, true, "10s"},  {0, false, ""},     {-1, false, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
         player->timeJump = c.time;
@@ -265,7 +265,8 @@ TEST_F(Hud, RunningBadgesCloseUpWhenOneEnds) {
     player->timeMagnet = 5;
     frame();
     const float top = jump.guiTexture->pixelInset.y;
-    EXPECT_FLOAT_EQ(magnet.guiTexture->pixelInset.y, top - 180 * 0.46875f) << "magnet takes the second slot, not its own third";
+    EXPECT_FLOAT_EQ(magnet.guiTexture->pixelInset.y, top - 180 * 0.46875f)
+        << "magnet takes the second slot, not its own third";
     player->timeJump = 0;
     frame();
     EXPECT_FALSE(jump.guiTexture->enabled());

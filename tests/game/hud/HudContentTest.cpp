@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "engine/content/ContentLoader.h"
-#include "engine/gui/GuiSystem.h"
-#include "engine/gui/UIButton.h"
-#include "engine/gui/UIRect.h"
 #include "engine/core/World.h"
+#include "engine/gui/GuiSystem.h"
 #include "engine/gui/Screen.h"
 #include "engine/gui/ScreenText.h"
 #include "engine/gui/ScreenTexture.h"
+#include "engine/gui/UIButton.h"
+#include "engine/gui/UIRect.h"
 #include "game/hud/CalOnGUI.h"
 #include "game/hud/GUIManager.h"
 #include "game/levels/timer.h"

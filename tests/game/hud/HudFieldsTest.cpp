@@ -87,8 +87,8 @@ TEST(HudFields, WriteReadWriteGivesTheSameJson) {
     SoundManager sm;
     sm.bgmSound = named("Sound")->addComponent<engine::MusicSource>();
     auto recipe = std::make_shared<engine::SoundRecipe>();
-    sm.sound_List.push_back({engine::SoundRef{{world.assets().add(engine::AssetKind::Sound, "GetCoin", recipe)}},
-                             "GetCoin"});
+    sm.sound_List.push_back(
+        {engine::SoundRef{{world.assets().add(engine::AssetKind::Sound, "GetCoin", recipe)}}, "GetCoin"});
     SoundManager sm2;
     const auto js = roundTrip(sm, sm2);
     EXPECT_EQ(js["bgmSound"], "Sound");

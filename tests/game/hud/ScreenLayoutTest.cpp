@@ -87,7 +87,8 @@ protected:
         }
         for (size_t i = 0; i < buttons.size(); ++i)
             for (size_t j = i + 1; j < buttons.size(); ++j)
-                EXPECT_FALSE(overlap(buttons[i].rect, buttons[j].rect)) << buttons[i].name << " and " << buttons[j].name;
+                EXPECT_FALSE(overlap(buttons[i].rect, buttons[j].rect))
+                    << buttons[i].name << " and " << buttons[j].name;
     }
 
     // Shows a panel, lays it out and checks it.
@@ -106,7 +107,7 @@ protected:
     engine::ContentLoader loader{LR_SOURCE_DIR "/content"};
 };
 
-const engine::Screen kScreens[] = {{1080, 2400}, {800, 600}, {2400, 1080}, {3200, 1440},
+const engine::Screen kScreens[] = {{1080, 2400}, {800, 600},   {2400, 1080}, {3200, 1440},
                                    {1280, 720},  {2048, 1536}, {2048, 1024}};
 
 std::string sizeName(const engine::Screen& s) { return std::to_string(s.width) + " x " + std::to_string(s.height); }

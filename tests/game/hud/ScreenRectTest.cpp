@@ -38,6 +38,7 @@ TEST_F(ScreenRects, CentredRectangleKeepsPositionPerAxisAndSizeByWidth) {
         float x, y, sx, sy;
         Rect want;
         const char* why;
+        // clang-format off
     } cases[] = {
         {2048, 1536, 1024, 768, 100, 50, {974, 743, 100, 50}, "the reference screen keeps the authored scale"},
         {1024, 768, 1024, 768, 100, 50, {487, 371.5f, 50, 25}, "half size: both factors 0.5"},
@@ -47,6 +48,7 @@ TEST_F(ScreenRects, CentredRectangleKeepsPositionPerAxisAndSizeByWidth) {
         {1280, 800, 1024, 777, 100, 55, {608.75f, 387.49997f, 62.5f, 34.375f},
          "float arithmetic: in double the y would be 387.5"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         size(c.w, c.h);
@@ -72,13 +74,14 @@ TEST_F(ScreenRects, EveryOverloadOnAScreenWhoseFactorsDiffer) {
         {cal.SetGUI(x, y, sx, sy), {913.125f, 516.5625f, 93.75f, 46.875f}, "centred"},
         {cal.SetGUI_Left(x, y, sx, sy), {960, 516.5625f, 93.75f, 46.875f}, "left edge at x"},
         {cal.SetGUI(x, y, sx, sy, true), {960, 516.5625f, 93.75f, 46.875f}, "nonCenter is SetGUI_Left"},
-        {cal.SetGUI(x, y, sx, sy, false, false), {913.125f, 522.421875f, 70.3125f, 35.15625f},
+        {cal.SetGUI(x, y, sx, sy, false, false),
+         {913.125f, 522.421875f, 70.3125f, 35.15625f},
          "x offset by fx, size by fy"},
         {cal.SetGUI(x, y, sx, sy, true, true, true), {913.125f, 696.5625f, 93.75f, 46.875f}, "all by fx"},
-        {cal.SetGUI(x, y, sx, sy, 1920.0f, 1080.0f), {913.125f, 522.421875f, 93.75f, 46.875f},
-         "given screen, centred"},
+        {cal.SetGUI(x, y, sx, sy, 1920.0f, 1080.0f), {913.125f, 522.421875f, 93.75f, 46.875f}, "given screen, centred"},
         {cal.SetGUI(x, y, sx, sy, 1920.0f, 1080.0f, true), {720, 540, 70.3125f, 35.15625f}, "given screen, all by ky"},
-        {cal.SetGUI(x, y, sx, sy, 1920.0f, 1080.0f, true, true), {960, 696.5625f, 93.75f, 46.875f},
+        {cal.SetGUI(x, y, sx, sy, 1920.0f, 1080.0f, true, true),
+         {960, 696.5625f, 93.75f, 46.875f},
          "given screen, left edge, all by kx"},
     };
     for (const Case& c : cases) {
@@ -111,11 +114,14 @@ TEST_F(ScreenRects, HudRectanglesAgainstTheWideReference) {
     } cases[] = {
         {GUI_Calculate::RectWithScreen_Width(p, s), {1061.25f, 599.6875f, 2.5f, 0.625f}, "all by gx"},
         {GUI_Calculate::RectWithScreen_Height(p, s), {1193.90625f, 674.6484375f, 2.8125f, 0.703125f}, "all by gy"},
-        {GUI_Calculate::RectWithScrren_WidthAndHeight_SizeMix(p, s), {1061.25f, 674.6484375f, 2.5f, 0.703125f},
+        {GUI_Calculate::RectWithScrren_WidthAndHeight_SizeMix(p, s),
+         {1061.25f, 674.6484375f, 2.5f, 0.703125f},
          "size per axis"},
-        {GUI_Calculate::RectWithScrren_WidthAndHeight_SizeWidth(p, s), {1061.25f, 674.6484375f, 2.5f, 0.625f},
+        {GUI_Calculate::RectWithScrren_WidthAndHeight_SizeWidth(p, s),
+         {1061.25f, 674.6484375f, 2.5f, 0.625f},
          "size by gx"},
-        {GUI_Calculate::RectWithScrren_WidthAndHeight_Sizeheight(p, s), {1061.25f, 674.6484375f, 2.8125f, 0.703125f},
+        {GUI_Calculate::RectWithScrren_WidthAndHeight_Sizeheight(p, s),
+         {1061.25f, 674.6484375f, 2.8125f, 0.703125f},
          "size by gy"},
     };
     for (const Case& c : cases) {

@@ -38,10 +38,14 @@ TEST_F(ItemRules, RulesByKindAndState) {
     const Case cases[] = {
         {"coin", Type::Coin, false, false, false, false, 0, 0, 1, "sound GetCoin", false, true},
         {"plain obstacle", Type::Obstacle, false, false, false, false, -1, -1, 0, "sound HitOBJ", true, false},
-        {"roll obstacle while rolling passes", Type::Obstacle_Roll, true, false, false, false, 0, 0, 0, "", false, false},
-        {"roll obstacle standing hits", Type::Obstacle_Roll, false, false, false, false, -1, -1, 0, "sound HitOBJ", true, false},
-        {"obstacle in a sprint is knocked away", Type::Obstacle, false, true, false, false, 0, -1, 0, "sound HitOBJ", true, true},
-        {"roll obstacle in a sprint", Type::Obstacle_Roll, false, true, false, false, 0, -1, 0, "sound HitOBJ", true, true},
+        {"roll obstacle while rolling passes", Type::Obstacle_Roll, true, false, false, false, 0, 0, 0, "", false,
+         false},
+        {"roll obstacle standing hits", Type::Obstacle_Roll, false, false, false, false, -1, -1, 0, "sound HitOBJ",
+         true, false},
+        {"obstacle in a sprint is knocked away", Type::Obstacle, false, true, false, false, 0, -1, 0, "sound HitOBJ",
+         true, true},
+        {"roll obstacle in a sprint", Type::Obstacle_Roll, false, true, false, false, 0, -1, 0, "sound HitOBJ", true,
+         true},
         {"obstacle while ageless", Type::Obstacle, false, false, true, false, 0, -1, 0, "sound HitOBJ", false, false},
         {"ageless beats the sprint", Type::Obstacle, false, true, true, false, 0, -1, 0, "sound HitOBJ", false, false},
         {"suppressed coin", Type::Coin, false, false, false, true, 0, 0, 0, "", false, false},
@@ -187,8 +191,10 @@ TEST_F(ItemRules, TheMagnetPullCreditsOnTheFrameWithinReachAndParksOnTheNext) {
     EXPECT_TRUE(coin->useAbsorb);
     int credited = -1;
     for (int i = 0; i < 120 && credited < 0; ++i) {
-        if (run->coin > 0) credited = i;
-        else frame();
+        if (run->coin > 0)
+            credited = i;
+        else
+            frame();
     }
     ASSERT_GE(credited, 0);
     EXPECT_LT(glm::distance(coin->transform().position(), target->transform().position()), 0.6f);

@@ -83,8 +83,10 @@ TEST(LevelLockBank, AKillLeavesTheBankWholeOrNotDone) {
             engine::SettingsStore store(path);
             for (;;) {
                 const int32_t level = store.getInt("coins") + 1;
-                if (level > game::gameplay::kLevelCount) store.clear();
-                else levellock::bank(store, 1, level);
+                if (level > game::gameplay::kLevelCount)
+                    store.clear();
+                else
+                    levellock::bank(store, 1, level);
                 banks->fetch_add(1);
             }
         }
@@ -180,9 +182,8 @@ TEST_F(LockDisplay, ShowsTheStoredUnlockState) {
         int band;   // anchor 1..4 the marker moved to, 0 when not moved
         int hand;   // button the hand is on, 0 when not moved
     } cases[] = {
-        {false, 0, 0, 0, 1},   {true, 1, 0, 0, 0},    {true, 2, 1, 0, 2},    {true, 10, 9, 1, 10},
-        {true, 36, 35, 3, 36}, {true, 37, 36, 4, 37}, {true, 41, 39, 0, 0},  {true, -5, 0, 0, 0},
-        {true, kMax, 39, 0, 0},
+        {false, 0, 0, 0, 1},   {true, 1, 0, 0, 0},   {true, 2, 1, 0, 2},  {true, 10, 9, 1, 10},   {true, 36, 35, 3, 36},
+        {true, 37, 36, 4, 37}, {true, 41, 39, 0, 0}, {true, -5, 0, 0, 0}, {true, kMax, 39, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.levels);

@@ -39,11 +39,11 @@ Names join(Names a, const Names& b) {
 
 TEST(LevelsFields, NamesInDeclarationOrder) {
     game::timer t;
-    EXPECT_EQ(namesOf(t), (Names{"mat", "texture1", "texture2", "texture3", "timeremaining", "slider", "cmplt_panel",
-                                 "f", "m"}));
+    EXPECT_EQ(namesOf(t),
+              (Names{"mat", "texture1", "texture2", "texture3", "timeremaining", "slider", "cmplt_panel", "f", "m"}));
     game::gameplay g;
-    EXPECT_EQ(namesOf(g), join(numbered("level"), {"pause_panel", "levelno_txt", "life_count_txt", "fail_panel", "m",
-                                                   "guText"}));
+    EXPECT_EQ(namesOf(g),
+              join(numbered("level"), {"pause_panel", "levelno_txt", "life_count_txt", "fail_panel", "m", "guText"}));
     game::mainmanu m;
     EXPECT_EQ(namesOf(m), (Names{"main_panel", "exit_panel", "levels_panel", "loading_panel", "soundonbtn",
                                  "soundoffbtn", "txt", "rateUsLink", "privacyPolicyLink"}));
@@ -61,12 +61,11 @@ TEST(LevelsFields, NamesInDeclarationOrder) {
     game::SetFPS fps;
     EXPECT_EQ(namesOf(fps), Names{"fpsTarget"});
     game::AdmobController ad;
-    EXPECT_EQ(namesOf(ad), (Names{"bannerSmart", "bannerTopLeft", "bannerTopRight", "bannerBottomLeft",
-                                  "bannerBottomRight", "bannerTopLeftLarge", "bannerTopRightLarge",
-                                  "bannerBottomLeftLarge", "bannerBottomRightLarge", "interstitial",
-                                  "rewardBasedVideo", "bannerSmartAU", "bannerTopLeftAU", "bannerTopRightAU",
-                                  "bannerBottomLeftAU", "bannerBottomRightAU", "interstitialAU", "rewardedAU",
-                                  "videoServiceAU"}));
+    EXPECT_EQ(namesOf(ad),
+              (Names{"bannerSmart", "bannerTopLeft", "bannerTopRight", "bannerBottomLeft", "bannerBottomRight",
+                     "bannerTopLeftLarge", "bannerTopRightLarge", "bannerBottomLeftLarge", "bannerBottomRightLarge",
+                     "interstitial", "rewardBasedVideo", "bannerSmartAU", "bannerTopLeftAU", "bannerTopRightAU",
+                     "bannerBottomLeftAU", "bannerBottomRightAU", "interstitialAU", "rewardedAU", "videoServiceAU"}));
 }
 
 TEST(LevelsFields, DefaultsAtConstruction) {

@@ -19,8 +19,10 @@ TEST_F(SmallWorld, RotateTurnsAboutTheFirstSetAxisPerFrameEvenWhenPaused) {
     struct Case {
         bool x, y, z;
         glm::vec3 euler; // after 10 frames at the default 2 degrees
-    } cases[] = {{true, false, true, {20, 0, 0}}, {false, true, true, {0, 20, 0}},
-                 {false, false, true, {0, 0, 20}}, {false, false, false, {0, 0, 0}}};
+    } cases[] = {{true, false, true, {20, 0, 0}},
+                 {false, true, true, {0, 20, 0}},
+                 {false, false, true, {0, 0, 20}},
+                 {false, false, false, {0, 0, 0}}};
     world.setTimeScale(0);
     for (const Case& c : cases) {
         engine::Entity* e = sceneEntity("Prop");

@@ -58,8 +58,10 @@ TEST_F(Runner, KeyAChangesLaneKeyWJumpsAndLands) {
     for (int i = 0; i < 120; ++i) {
         frame();
         apex = std::max(apex, pos().y);
-        if (!mover()->isGrounded()) ++airborne;
-        else if (airborne > 0) break;
+        if (!mover()->isGrounded())
+            ++airborne;
+        else if (airborne > 0)
+            break;
     }
     // jump 10 against gravity 30: apex 1.67, about 0.67 s in the air.
     EXPECT_NEAR(apex, 10.0f * 10.0f / (2 * 30.0f), 0.15f);

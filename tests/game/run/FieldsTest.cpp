@@ -25,21 +25,22 @@ template <class T> Names staticsOf() {
 
 TEST(Fields, NamesInDeclarationOrder) {
     GameAttribute ga;
-    EXPECT_EQ(namesOf(ga), (Names{"starterSpeed", "starterLife", "s", "distance", "coin", "level", "isPlaying",
-                                  "pause", "ageless", "deleyDetect", "multiplyValue", "speed", "life"}));
+    EXPECT_EQ(namesOf(ga), (Names{"starterSpeed", "starterLife", "s", "distance", "coin", "level", "isPlaying", "pause",
+                                  "ageless", "deleyDetect", "multiplyValue", "speed", "life"}));
     EXPECT_EQ(staticsOf<GameAttribute>(), Names{"gameAttribute"});
     GameController gc;
-    EXPECT_EQ(namesOf(gc),
-              (Names{"patSysm", "cameraFol", "speedAddEveryDistance", "speedAdd", "speedMax", "playerPref", "posStart",
-                     "previewProgressBar", "useShowPercent", "textureProgressBar_Frame", "textureProgressBar_Color",
-                     "textureProgressBar_BG", "rect_progressbar", "rect_percent_text", "createGUI", "percentCount",
-                     "distanceCheck", "countAddSpeed"}));
+    EXPECT_EQ(namesOf(gc), (Names{"patSysm", "cameraFol", "speedAddEveryDistance", "speedAdd", "speedMax", "playerPref",
+                                  "posStart", "previewProgressBar", "useShowPercent", "textureProgressBar_Frame",
+                                  "textureProgressBar_Color", "textureProgressBar_BG", "rect_progressbar",
+                                  "rect_percent_text", "createGUI", "percentCount", "distanceCheck", "countAddSpeed"}));
     EXPECT_EQ(staticsOf<GameController>(), Names{"instace"});
     Controller c;
-    EXPECT_EQ(namesOf(c), (Names{"coinRotate", "magnet", "speedMove", "gravity", "jumpValue", "isRoll", "isDoubleJump",
-                                 "isMultiply", "characterController", "timeSprint", "timeMagnet", "timeMultiply",
-                                 "timeJump", "activeInput", "jumpSecond", "moveDir", "currentPos", "keyInput",
-                                 "touchInput", "positionStand", "directInput", "animationManager"}));
+    EXPECT_EQ(
+        namesOf(c),
+        (Names{"coinRotate",   "magnet",        "speedMove",           "gravity",         "jumpValue",  "isRoll",
+               "isDoubleJump", "isMultiply",    "characterController", "timeSprint",      "timeMagnet", "timeMultiply",
+               "timeJump",     "activeInput",   "jumpSecond",          "moveDir",         "currentPos", "keyInput",
+               "touchInput",   "positionStand", "directInput",         "animationManager"}));
     EXPECT_EQ(staticsOf<Controller>(), Names{"instace"});
     AnimationManager am;
     EXPECT_EQ(namesOf(am), (Names{"run", "turnLeft", "turnRight", "jumpUp", "jumpLoop", "jumpDown", "roll", "dead",

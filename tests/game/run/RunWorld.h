@@ -207,9 +207,7 @@ protected:
     engine::ClipPlayer* clips() const {
         return player() ? player()->entity().getComponent<engine::ClipPlayer>() : nullptr;
     }
-    int motionLoops() const {
-        return player() ? player()->runningRoutines(engine::nameId("UpdateAction")) : 0;
-    }
+    int motionLoops() const { return player() ? player()->runningRoutines(engine::nameId("UpdateAction")) : 0; }
     glm::vec3 pos() const { return player()->transform().position(); }
 
     /// Loads, spawns and steps until the runner's motion loop runs and it stands on the floor.

@@ -27,15 +27,12 @@ Cell kindOf(const PatternSystem& ps, int32_t v) {
     if (!item) return Cell::Other;
     switch (item->typeItem) {
     case Item::TypeItem::Obstacle:
-    case Item::TypeItem::Obstacle_Roll:
-        return Cell::Obstacle;
+    case Item::TypeItem::Obstacle_Roll: return Cell::Obstacle;
     case Item::TypeItem::ItemJump:
     case Item::TypeItem::ItemSprint:
     case Item::TypeItem::ItemMagnet:
-    case Item::TypeItem::ItemMultiply:
-        return Cell::PowerUp;
-    default:
-        return Cell::Other;
+    case Item::TypeItem::ItemMultiply: return Cell::PowerUp;
+    default: return Cell::Other;
     }
 }
 
@@ -244,9 +241,9 @@ TEST_F(RealStreet, PairRulesCatchEachFault) {
     const std::string empty(31, '.');
     struct Case {
         const char* why;
-        const char *left, *middle, *right;     // first floor
-        const char *left2, *middle2, *right2;  // the floor after it
-        std::string fault;                     // expected prefix; empty: fair
+        const char *left, *middle, *right;    // first floor
+        const char *left2, *middle2, *right2; // the floor after it
+        std::string fault;                    // expected prefix; empty: fair
     } cases[] = {
         {"a sprint 10 slots before a block in its lane", "..s.........B..................", empty.c_str(),
          empty.c_str(), empty.c_str(), empty.c_str(), empty.c_str(), "power-up in lane 0 slot 2: obstacle 10"},
@@ -282,8 +279,8 @@ TEST_F(RealStreet, PairRulesCatchEachFault) {
             EXPECT_TRUE(faults.empty()) << faults.front();
             continue;
         }
-        const bool found = std::any_of(faults.begin(), faults.end(),
-                                       [&](const std::string& f) { return f.rfind(c.fault, 0) == 0; });
+        const bool found =
+            std::any_of(faults.begin(), faults.end(), [&](const std::string& f) { return f.rfind(c.fault, 0) == 0; });
         EXPECT_TRUE(found) << (faults.empty() ? std::string("no fault") : faults.front());
     }
 }

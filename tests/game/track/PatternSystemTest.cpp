@@ -135,16 +135,13 @@ protected:
         for (const auto& ref : ps->item_Obj) {
             Item* item = ref->getComponent<Item>();
             int listed = 0;
-            for (const auto& type : ps->item_Type_Script)
-                listed += countIn(type.itemList, item);
-            for (const auto& f : ps->queneFloor)
-                listed += countIn(f.getItem, item);
+            for (const auto& type : ps->item_Type_Script) listed += countIn(type.itemList, item);
+            for (const auto& f : ps->queneFloor) listed += countIn(f.getItem, item);
             EXPECT_EQ(listed, 1) << ref->name();
         }
         for (const auto& ref : ps->building_Script) {
             int onFloors = 0;
-            for (const auto& f : ps->queneFloor)
-                onFloors += countIn(f.getBuilding, ref.get());
+            for (const auto& f : ps->queneFloor) onFloors += countIn(f.getBuilding, ref.get());
             EXPECT_EQ(onFloors, ref->buildingActive ? 1 : 0) << ref->entity().name();
         }
     }
@@ -661,7 +658,9 @@ TEST_F(Track, ContentCheckNamesTheFault) {
          [](engine::World&, PatternSystem& p) { p.patternItem[0].itemType_Right = {0, 0, 0, 0, 0, 0, 2}; },
          "/patternItem/0/itemType_Right/6: index 6 is beyond the 4 item slots of the lane"},
         {"building cell past the side",
-         [](engine::World&, PatternSystem& p) { p.patternBuilding[0].stateBuilding_Left = {0, 0, 1}; },
+         [](engine::World&, PatternSystem& p) {
+             p.patternBuilding[0].stateBuilding_Left = {0, 0, 1};
+         },
          "/patternBuilding/0/stateBuilding_Left/2: index 2 is beyond the 2 building slots of the side"},
         {"wrong itemID", [](engine::World&, PatternSystem& p) { p.item_Pref[1]->getComponent<Item>()->itemID = 3; },
          "/item_Pref/1: template \"I1\" has itemID 3, expected its template number 2"},

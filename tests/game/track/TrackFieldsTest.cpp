@@ -39,6 +39,7 @@ Names keysOf(const Json& j) {
 
 TEST(TrackFields, NamesInDeclarationOrder) {
     PatternSystem ps;
+    // clang-format off
     EXPECT_EQ(namesOf(ps),
               (Names{"defaultPosBuilding_Left", "defaultPosBuilding_Right", "defaultPosItem_Left", "defaultPosItem_Middle",
                      "defaultPosItem_Right", "building_Pref", "item_Pref", "spawnObj_Pref", "floor_Pref",
@@ -49,13 +50,14 @@ TEST(TrackFields, NamesInDeclarationOrder) {
                      "floor_item_Slot", "queneFloor", "spawnObj_Obj", "colSpawnCheck", "randomPattern", "randomItem",
                      "posFloorLast", "posStart", "angleLeft", "angleRight", "_itemType", "itemTypeMax",
                      "_buildingType", "buildTypeMax"}));
+    // clang-format on
     EXPECT_EQ(staticsOf<PatternSystem>(), Names{"instance"});
     Building b;
     EXPECT_EQ(namesOf(b), (Names{"buildingActive", "buildIndex"}));
     EXPECT_EQ(staticsOf<Building>(), Names{"instance"});
     ColliderSpawnCheck c;
-    EXPECT_EQ(namesOf(c),
-              (Names{"isCollision", "headParent", "nameColliderHit", "checkByName", "checkByTag", "nextPos", "player"}));
+    EXPECT_EQ(namesOf(c), (Names{"isCollision", "headParent", "nameColliderHit", "checkByName", "checkByTag", "nextPos",
+                                 "player"}));
 }
 
 TEST(TrackFields, DefaultsAtConstruction) {
