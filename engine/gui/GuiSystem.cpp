@@ -399,10 +399,21 @@ bool GuiSystem::findClickTarget(std::string_view name, glm::vec2& centre) {
 
 void GuiSystem::drawElements() {
     m_elements.clear();
-    Screen s = currentScreen();
-    float w = float(s.width), h = float(s.height);
-    Rect screen{0, 0, w, h};
+    const Screen s = currentScreen();
+    const float w = float(s.width), h = float(s.height);
+    const Rect screen{0, 0, w, h};
+    collectScreenItems();
+    for (const Item& it : m_items) {
+        if (it.kind == 0)
+            drawScreenTexture(*static_cast<ScreenTexture*>(it.c), screen);
+        else
+            drawScreenText(*static_cast<ScreenText*>(it.c), screen);
+    }
+    drawWidgets(s);
+    drawFocus(w, h);
+}
 
+void GuiSystem::collectScreenItems() {
     // Screen elements, ordered by z (ties: creation order, textures before texts).
     m_items.clear();
     for (Component* c : m_world.componentsOf(componentTypeOf<ScreenTexture>()))
@@ -416,35 +427,39 @@ void GuiSystem::drawElements() {
         if (a.order != b.order) return a.order < b.order;
         return a.kind < b.kind;
     });
-    for (const Item& it : m_items) {
-        DrawCommand cmd;
-        cmd.clip = screen;
-        if (it.kind == 0) {
-            auto* t = static_cast<ScreenTexture*>(it.c);
-            cmd.kind = DrawKind::Texture;
-            cmd.rect = toTopLeft(t->screenRect(), h);
-            cmd.texture = t->texture;
-            // 0.5 grey is neutral: the renderer clamps texel x multiplier.
-            cmd.color = Color{std::max(0.0f, t->color.r * 2), std::max(0.0f, t->color.g * 2),
-                              std::max(0.0f, t->color.b * 2), std::clamp(t->color.a * 2, 0.0f, 1.0f)};
-            if (cmd.color.a <= 0 || isEmpty(cmd.visible())) continue;
-            m_elements.add(cmd);
-        } else {
-            auto* t = static_cast<ScreenText*>(it.c);
-            if (t->text.empty()) continue;
-            glm::vec2 p = t->screenPoint();
-            cmd.kind = DrawKind::Label;
-            cmd.rect = Rect{p.x, h - p.y, 0, 0};
-            cmd.color = t->color;
-            cmd.fontSize = float(t->fontSize > 0 ? t->fontSize : ScreenText::kDefaultFontSize);
-            cmd.alignment = t->alignment;
-            m_elements.add(cmd, t->text);
-        }
-    }
+}
 
+void GuiSystem::drawScreenTexture(const ScreenTexture& t, const Rect& screen) {
+    DrawCommand cmd;
+    cmd.clip = screen;
+    cmd.kind = DrawKind::Texture;
+    cmd.rect = toTopLeft(t.screenRect(), screen.height);
+    cmd.texture = t.texture;
+    // 0.5 grey is neutral: the renderer clamps texel x multiplier.
+    cmd.color = Color{std::max(0.0f, t.color.r * 2), std::max(0.0f, t.color.g * 2), std::max(0.0f, t.color.b * 2),
+                      std::clamp(t.color.a * 2, 0.0f, 1.0f)};
+    if (cmd.color.a <= 0 || isEmpty(cmd.visible())) return;
+    m_elements.add(cmd);
+}
+
+void GuiSystem::drawScreenText(const ScreenText& t, const Rect& screen) {
+    if (t.text.empty()) return;
+    glm::vec2 p = t.screenPoint();
+    DrawCommand cmd;
+    cmd.clip = screen;
+    cmd.kind = DrawKind::Label;
+    cmd.rect = Rect{p.x, screen.height - p.y, 0, 0};
+    cmd.color = t.color;
+    cmd.fontSize = float(t.fontSize > 0 ? t.fontSize : ScreenText::kDefaultFontSize);
+    cmd.alignment = t.alignment;
+    m_elements.add(cmd, t.text);
+}
+
+void GuiSystem::drawWidgets(const Screen& s) {
     // Retained widgets, canvas by canvas, in pre-order.
-    size_t ci = 0;
+    const Rect screen{0, 0, float(s.width), float(s.height)};
     const Rect area = uiArea(s);
+    size_t ci = 0;
     float scale = m_canvases.empty() ? 1.0f : canvasScale(*m_canvases[0], area);
     // The components were found by the layout just before (Phase::Gui runs layoutCanvases and
     // then this, with no game code in between), so they are the running ones of this moment.
@@ -454,45 +469,48 @@ void GuiSystem::drawElements() {
             if (ci < m_canvases.size()) scale = canvasScale(*m_canvases[ci], area);
             continue;
         }
-        Rect r = toTopLeft(wd.rect->screenRect(), h);
-        DrawCommand cmd;
-        cmd.clip = screen;
-        cmd.rect = r;
-        if (UIImage* img = wd.image) {
-            // An image over the whole UI area (a panel's dim) covers the letterbox bands too.
-            if (wd.rect->screenRect() == area) cmd.rect = screen;
-            cmd.kind = DrawKind::Texture;
-            cmd.texture = img->texture;
-            cmd.color = img->color;
-            if (UIButton* b = wd.button; b && b->isPressed()) {
-                cmd.color.r *= b->pressedColor.r;
-                cmd.color.g *= b->pressedColor.g;
-                cmd.color.b *= b->pressedColor.b;
-                cmd.color.a *= b->pressedColor.a;
-            }
-            if (cmd.color.a > 0 && !isEmpty(cmd.visible())) m_elements.add(cmd);
-        }
-        if (UISlider* sl = wd.slider) {
-            cmd.kind = DrawKind::Texture;
-            cmd.texture = TextureRef{};
-            cmd.color = sl->backgroundColor;
-            m_elements.add(cmd);
-            cmd.rect.width = r.width * sl->normalizedValue();
-            cmd.texture = sl->fillTexture;
-            cmd.color = sl->fillColor;
-            if (cmd.rect.width > 0) m_elements.add(cmd);
-        }
-        if (UIText* t = wd.text; t && !t->text.empty()) {
-            cmd.kind = DrawKind::Label;
-            cmd.rect = r;
-            cmd.texture = TextureRef{};
-            cmd.color = t->color;
-            cmd.fontSize = float(t->fontSize) * scale;
-            cmd.alignment = t->alignment;
-            m_elements.add(cmd, t->text);
-        }
+        drawWidget(wd, screen, area, scale);
     }
-    drawFocus(w, h);
+}
+
+void GuiSystem::drawWidget(const Widget& wd, const Rect& screen, const Rect& area, float scale) {
+    const Rect r = toTopLeft(wd.rect->screenRect(), screen.height);
+    DrawCommand cmd;
+    cmd.clip = screen;
+    cmd.rect = r;
+    if (UIImage* img = wd.image) {
+        // An image over the whole UI area (a panel's dim) covers the letterbox bands too.
+        if (wd.rect->screenRect() == area) cmd.rect = screen;
+        cmd.kind = DrawKind::Texture;
+        cmd.texture = img->texture;
+        cmd.color = img->color;
+        if (UIButton* b = wd.button; b && b->isPressed()) {
+            cmd.color.r *= b->pressedColor.r;
+            cmd.color.g *= b->pressedColor.g;
+            cmd.color.b *= b->pressedColor.b;
+            cmd.color.a *= b->pressedColor.a;
+        }
+        if (cmd.color.a > 0 && !isEmpty(cmd.visible())) m_elements.add(cmd);
+    }
+    if (UISlider* sl = wd.slider) {
+        cmd.kind = DrawKind::Texture;
+        cmd.texture = TextureRef{};
+        cmd.color = sl->backgroundColor;
+        m_elements.add(cmd);
+        cmd.rect.width = r.width * sl->normalizedValue();
+        cmd.texture = sl->fillTexture;
+        cmd.color = sl->fillColor;
+        if (cmd.rect.width > 0) m_elements.add(cmd);
+    }
+    if (UIText* t = wd.text; t && !t->text.empty()) {
+        cmd.kind = DrawKind::Label;
+        cmd.rect = r;
+        cmd.texture = TextureRef{};
+        cmd.color = t->color;
+        cmd.fontSize = float(t->fontSize) * scale;
+        cmd.alignment = t->alignment;
+        m_elements.add(cmd, t->text);
+    }
 }
 
 } // namespace engine

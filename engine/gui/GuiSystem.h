@@ -80,7 +80,14 @@ private:
     UIButton* firstFocusable();
     bool focusable(UIButton& b);
     void drawFocus(float screenWidth, float screenHeight);
+    // Draw list for this frame: screen elements by z, then the retained widgets, then the focus.
     void drawElements();
+    void collectScreenItems();
+    void drawScreenTexture(const ScreenTexture& t, const Rect& screen);
+    void drawScreenText(const ScreenText& t, const Rect& screen);
+    void drawWidgets(const Screen& s);
+    struct Widget;
+    void drawWidget(const Widget& wd, const Rect& screen, const Rect& area, float scale);
     Entity* topmostTapTaker(glm::vec2 point);
     Screen currentScreen() const;
 
