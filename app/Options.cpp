@@ -41,7 +41,7 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
     cli.add_option("--trace-types", traceTypes, "Component types to trace, A,B,...")->delimiter(',');
     cli.add_option("--trace-entities", traceEntities, "Entity name globs to trace, GLOB,...")->delimiter(',');
     cli.add_option("--set", o.sets, "TYPE.FIELD=VALUE: set a reflected field after each start hook");
-    cli.add_option("--content", o.contentDir, "Content folder (default: the game's content)");
+    cli.add_option("--content", o.contentDir, "Content folder or .zip archive of one (default: the game's content)");
     cli.add_option("--screenshot", shots, "FRAME:FILE.png: save that frame (window backend)");
     cli.add_option("--settings", o.settingsFile, "Settings file (default: the user's data folder)");
     cli.add_option("--size", size, "Window or screen size WxH (default 1280x720)");

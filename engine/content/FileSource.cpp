@@ -16,16 +16,22 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-std::string checkContentPath(const std::string& rel, const std::string& referrer) {
-    if (rel.empty() || rel.size() > 512) throw ContentError(referrer + ": error: bad file name '" + rel + "'");
+std::string contentPathProblem(const std::string& rel) {
+    if (rel.empty() || rel.size() > 512) return "is not a usable file name";
     for (char c : rel)
-        if (static_cast<unsigned char>(c) < 0x20) throw ContentError(referrer + ": error: bad file name");
+        if (static_cast<unsigned char>(c) < 0x20) return "has a control character in its name";
+    if (rel.find('\\') != std::string::npos) return "has a backslash in its name (use '/' between folders)";
     fs::path p(rel);
-    if (p.is_absolute() || rel[0] == '/')
-        throw ContentError(referrer + ": error: '" + rel + "' must be relative to the content folder");
+    if (p.is_absolute() || rel[0] == '/') return "must be relative to the content folder";
     for (const auto& part : p)
-        if (part == "..") throw ContentError(referrer + ": error: '" + rel + "' leaves the content folder");
-    std::string norm = p.lexically_normal().generic_string();
+        if (part == "..") return "leaves the content folder";
+    return {};
+}
+
+std::string checkContentPath(const std::string& rel, const std::string& referrer) {
+    std::string problem = contentPathProblem(rel);
+    if (!problem.empty()) throw ContentError(referrer + ": error: '" + rel + "' " + problem);
+    std::string norm = fs::path(rel).lexically_normal().generic_string();
     while (norm.size() > 1 && norm.back() == '/') norm.pop_back();
     return norm.empty() ? "." : norm;
 }
@@ -120,6 +126,16 @@ std::unique_ptr<FileSource> openFolderSource(const std::string& dir) {
     return std::make_unique<FolderSource>(dir, root);
 }
 
-std::unique_ptr<FileSource> openContentSource(const std::string& location) { return openFolderSource(location); }
+std::unique_ptr<FileSource> openContentSource(const std::string& location) {
+    // Decided by what the path is: a folder, or a regular file named .zip.
+    std::error_code ec;
+    auto status = fs::status(location, ec);
+    bool zipName = location.size() > 4 && location.compare(location.size() - 4, 4, ".zip") == 0;
+    if (fs::is_directory(status)) return openFolderSource(location);
+    if (zipName && fs::is_regular_file(status)) return openZipSource(location);
+    if (zipName && !fs::exists(status)) throw ContentError(location + ": error: no such content archive");
+    if (fs::exists(status)) throw ContentError(location + ": error: not a folder or a .zip archive");
+    return openFolderSource(location);
+}
 
 } // namespace engine

@@ -23,14 +23,24 @@ public:
     virtual const std::string& location() const = 0;
 };
 
-/// Checks a content path: relative, no "..", no control characters, a sane length. Returns it
+/// What is wrong with a content path (empty when nothing): it must be relative, without "..",
+/// backslashes or control characters (NUL included), and of a sane length.
+std::string contentPathProblem(const std::string& rel);
+/// Checks a content path by those rules. Returns it
 /// lexically normalised with '/' separators ("." for the root). Throws ContentError naming referrer.
 std::string checkContentPath(const std::string& rel, const std::string& referrer);
 
 /// A folder on disk. Symbolic links are followed only while they stay inside the folder.
 std::unique_ptr<FileSource> openFolderSource(const std::string& dir);
-/// A folder, or a .zip archive whose entries are relative to the content root. Throws ContentError
-/// naming the location when it is missing or unreadable.
+/// A .zip archive whose entries are relative to the content root (build.json at its top, or all
+/// of it inside one top folder that holds build.json). Every entry name must pass the path rules
+/// and no entry may inflate to more than 64 MiB. Throws ContentError naming the archive; in a
+/// build without libzip it always throws, saying so.
+std::unique_ptr<FileSource> openZipSource(const std::string& path);
+/// False in builds without libzip (the web build, the aarch64 cross build).
+bool zipSupported();
+/// A folder, or a regular file whose name ends in .zip. Throws ContentError naming the location
+/// when it is missing or unreadable.
 std::unique_ptr<FileSource> openContentSource(const std::string& location);
 
 } // namespace engine
