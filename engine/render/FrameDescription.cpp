@@ -76,6 +76,19 @@ const FrameDescription& FrameBuilder::build(const World& world, int width, int h
     FrameDescription& f = m_frame;
     Camera* cam = findMainCamera(world);
     f.hasCamera = cam != nullptr;
+    describeSky(world, cam);
+    describeView(cam, float(width) / float(std::max(1, height)));
+    clearBatches();
+    describeLight(world);
+    if (!cam) return f;
+    collectInstances(world);
+    orderBatches();
+    return f;
+}
+
+// Sky colours and fog from the camera, overridden by the running sky of the highest priority.
+void FrameBuilder::describeSky(const World& world, const Camera* cam) {
+    FrameDescription& f = m_frame;
     f.skyTop = cam ? cam->skyTop : Camera{}.skyTop;
     f.skyBottom = cam ? cam->skyBottom : Camera{}.skyBottom;
     f.fogStart = cam ? cam->fogStart : 50;
@@ -92,12 +105,15 @@ const FrameDescription& FrameBuilder::build(const World& world, int width, int h
             f.fogEnd = sky->fogEnd;
         }
     }
+}
 
-    float aspect = float(width) / float(std::max(1, height));
+// View-projection, eye and the horizon's height on screen (identity and mid-screen without a camera).
+void FrameBuilder::describeView(const Camera* cam, float aspect) {
+    FrameDescription& f = m_frame;
     glm::mat4 view(1.0f), proj(1.0f);
     glm::vec3 eye(0.0f), fwd(0, 0, 1);
     if (cam) {
-        Transform& t = cam->transform();
+        const Transform& t = cam->transform();
         eye = t.position();
         glm::quat q = t.rotation();
         fwd = q * glm::vec3(0, 0, 1);
@@ -117,15 +133,22 @@ const FrameDescription& FrameBuilder::build(const World& world, int width, int h
     } else {
         f.horizon = fwd.y < 0 ? 2.0f : -1.0f;
     }
+}
 
+// Batches keep their storage from frame to frame; only their instances go.
+void FrameBuilder::clearBatches() {
+    FrameDescription& f = m_frame;
     for (FrameBatch& b : f.batches) {
         b.instances.clear();
         b.depth = 0;
     }
     f.order.clear();
     f.culled = 0;
+}
 
-    // Light.
+// The first running light, or the default sun.
+void FrameBuilder::describeLight(const World& world) {
+    FrameDescription& f = m_frame;
     f.lightDir = glm::normalize(glm::vec3(-0.4f, 0.85f, -0.35f));
     f.lightColor = glm::vec3(1.0f, 0.96f, 0.88f);
     f.ambient = glm::vec3(0.45f, 0.48f, 0.55f);
@@ -137,8 +160,34 @@ const FrameDescription& FrameBuilder::build(const World& world, int width, int h
             f.ambient = glm::vec3(l->ambient.r, l->ambient.g, l->ambient.b);
             break;
         }
-    if (!cam) return f;
+}
 
+// The renderer's world placement, recomputed only when its transform chain or mesh changed.
+const FrameBuilder::Placement& FrameBuilder::placementOf(size_t index, const MeshRenderer& mr, const MeshData& mesh) {
+    Placement& pl = m_placements[index];
+    uint64_t version = mr.transform().chainVersion();
+    if (pl.renderer != &mr || pl.mesh != &mesh || pl.version != version) {
+        glm::mat4 m = mr.transform().localToWorld();
+        pl.renderer = &mr;
+        pl.mesh = &mesh;
+        pl.version = version;
+        pl.row0 = glm::vec4(m[0][0], m[1][0], m[2][0], m[3][0]);
+        pl.row1 = glm::vec4(m[0][1], m[1][1], m[2][1], m[3][1]);
+        pl.row2 = glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]);
+        pl.centre = glm::vec3(m * glm::vec4(mesh.boundsCenter, 1.0f));
+        float scale =
+            std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+        pl.radius = mesh.boundsRadius * scale;
+    }
+    return pl;
+}
+
+// Every running renderer with a drawable mesh and a material whose bounding sphere meets the
+// view frustum becomes an instance of the batch of its mesh and material.
+void FrameBuilder::collectInstances(const World& world) {
+    FrameDescription& f = m_frame;
+    const glm::mat4& vp = f.viewProj;
+    const glm::vec3 eye = f.eye;
     // Frustum planes (clip-space rows) for sphere culling.
     glm::vec4 planes[6];
     glm::vec4 r0(vp[0][0], vp[1][0], vp[2][0], vp[3][0]), r1(vp[0][1], vp[1][1], vp[2][1], vp[3][1]);
@@ -160,21 +209,7 @@ const FrameDescription& FrameBuilder::build(const World& world, int width, int h
         if (!mr->mesh || !mr->material) continue;
         const MeshData* mesh = drawableMesh(world, mr->mesh.id);
         if (!mesh) continue;
-        Placement& pl = m_placements[index];
-        uint64_t version = mr->transform().chainVersion();
-        if (pl.renderer != mr || pl.mesh != mesh || pl.version != version) {
-            glm::mat4 m = mr->transform().localToWorld();
-            pl.renderer = mr;
-            pl.mesh = mesh;
-            pl.version = version;
-            pl.row0 = glm::vec4(m[0][0], m[1][0], m[2][0], m[3][0]);
-            pl.row1 = glm::vec4(m[0][1], m[1][1], m[2][1], m[3][1]);
-            pl.row2 = glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]);
-            pl.centre = glm::vec3(m * glm::vec4(mesh->boundsCenter, 1.0f));
-            float scale =
-                std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-            pl.radius = mesh->boundsRadius * scale;
-        }
+        const Placement& pl = placementOf(index, *mr, *mesh);
         const glm::vec3 centre = pl.centre;
         const float radius = pl.radius;
         bool visible = true;
@@ -205,12 +240,15 @@ const FrameDescription& FrameBuilder::build(const World& world, int width, int h
             // shaded again wherever the buildings standing on its verges cover it.
             b.depth = b.instances.size() == 1 ? dist : std::min(b.depth, dist);
     }
+}
 
+// Opaque near to far (so the depth test rejects hidden fragments early), the ground after the
+// rest (it hides nothing, while buildings and props hide much of its verges), then the
+// transparent ones far to near.
+void FrameBuilder::orderBatches() {
+    FrameDescription& f = m_frame;
     for (size_t i = 0; i < f.batches.size(); ++i)
         if (!f.batches[i].instances.empty()) f.order.push_back(uint32_t(i));
-    // Opaque near to far (so the depth test rejects hidden fragments early), the ground after
-    // the rest (it hides nothing, while buildings and props hide much of its verges), then the
-    // transparent ones far to near.
     // Insertion sort: a few dozen batches, stable, and no temporary buffer (no allocation a frame).
     auto before = [&](uint32_t a, uint32_t b) {
         const FrameBatch &x = f.batches[a], &y = f.batches[b];
@@ -220,7 +258,6 @@ const FrameDescription& FrameBuilder::build(const World& world, int width, int h
     };
     for (size_t i = 1; i < f.order.size(); ++i)
         for (size_t j = i; j > 0 && before(f.order[j], f.order[j - 1]); --j) std::swap(f.order[j], f.order[j - 1]);
-    return f;
 }
 
 } // namespace engine

@@ -14,6 +14,8 @@ namespace engine {
 
 class World;
 struct MeshData;
+class Camera;
+class MeshRenderer;
 
 /// One drawn copy of a mesh: the model matrix's first three rows and a tint.
 struct FrameInstance {
@@ -69,6 +71,13 @@ public:
 private:
     FrameBatch& batch(uint32_t mesh, uint32_t material, bool transparent);
     bool isGround(uint32_t id, const MeshData& mesh);
+    // The steps of build, in order.
+    void describeSky(const World& world, const Camera* cam);
+    void describeView(const Camera* cam, float aspect);
+    void clearBatches();
+    void describeLight(const World& world);
+    void collectInstances(const World& world);
+    void orderBatches();
 
     FrameDescription m_frame;
     size_t m_lastBatch = 0;
@@ -89,6 +98,7 @@ private:
         float radius = 0;
     };
     std::vector<Placement> m_placements;
+    const Placement& placementOf(size_t index, const MeshRenderer& mr, const MeshData& mesh);
 };
 
 } // namespace engine

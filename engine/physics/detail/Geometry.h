@@ -204,6 +204,16 @@ inline bool shapesOverlap(const TriggerShape& a, const TriggerShape& b) {
     return boxBoxOverlap(a, b);
 }
 
+/// True when no component of v is infinite or NaN.
+inline bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+/// Core segment of an upright capsule around a centre.
+inline void capsuleSegment(const glm::vec3& c, float radius, float height, glm::vec3& a, glm::vec3& b) {
+    float half = std::max(0.0f, height * 0.5f - radius);
+    a = c - glm::vec3(0, half, 0);
+    b = c + glm::vec3(0, half, 0);
+}
+
 /// Overlap of a capsule (segment ab, radius r) with a trigger shape.
 inline bool capsuleOverlap(const glm::vec3& a, const glm::vec3& b, float radius, const TriggerShape& s) {
     if (s.kind == TriggerShape::Sphere) {
