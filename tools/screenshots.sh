@@ -32,10 +32,10 @@ wanted() {
 shot() {
     local settings=$1 script=$2 frames=$3
     shift 3
-    local args=() last=0 any=0 spec frame name
-    for spec in $frames; do
-        frame=${spec%%:*}
-        name=${spec#*:}
+    local args=() last=0 any=0 entry frame name
+    for entry in $frames; do
+        frame=${entry%%:*}
+        name=${entry#*:}
         wanted "$name" || continue
         args+=(--screenshot "$frame:$TMP/$name.png")
         ((frame > last)) && last=$frame
@@ -48,8 +48,8 @@ shot() {
         cat "$TMP/run.log" >&2
         exit 1
     }
-    for spec in $frames; do
-        name=${spec#*:}
+    for entry in $frames; do
+        name=${entry#*:}
         wanted "$name" || continue
         if [[ ! -s $TMP/$name.png ]]; then
             echo "screenshots: $name.png was not written" >&2

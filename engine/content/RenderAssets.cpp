@@ -244,25 +244,26 @@ std::shared_ptr<const void> parseTexture(const json& j, const AssetParseContext&
     Recipe r(j, ctx);
     if (!r.has("recipe")) ctx.fail("/recipe", "expected a texture recipe name, found nothing");
     std::string kind = r.word("recipe", "");
-    const texgen::KindSpec* spec = texgen::findKind(kind);
-    if (!spec) {
+    const texgen::RecipeKind* recipeKind = texgen::findKind(kind);
+    if (!recipeKind) {
         std::string names;
         for (const auto& k : texgen::kinds()) names += (names.empty() ? "" : ", ") + std::string(k.name);
         r.fail("recipe", "expected one of " + names + ", found \"" + kind + "\"");
     }
     std::string keys = "recipe,size,repeat,filter";
-    for (const auto& p : spec->params) keys += std::string(",") + p.name;
+    for (const auto& p : recipeKind->params) keys += std::string(",") + p.name;
     bool checker = kind == "checker";
     if (checker) keys += ",cells";
     r.allow(keys);
 
     auto params = std::make_shared<texgen::Params>();
     params->kind = kind;
-    glm::vec2 size = r.vec2("size", glm::vec2(float(spec->width), float(spec->height)), 1, float(kMaxTextureSide));
+    glm::vec2 size =
+        r.vec2("size", glm::vec2(float(recipeKind->width), float(recipeKind->height)), 1, float(kMaxTextureSide));
     if (size.x != std::floor(size.x) || size.y != std::floor(size.y)) r.fail("size", "expected whole pixel sizes");
     params->width = int(size.x);
     params->height = int(size.y);
-    for (const auto& p : spec->params) {
+    for (const auto& p : recipeKind->params) {
         switch (p.type) {
         case texgen::ParamType::Color: {
             glm::vec4 c = r.color(p.name, {p.color.r, p.color.g, p.color.b, p.color.a});
@@ -283,7 +284,7 @@ std::shared_ptr<const void> parseTexture(const json& j, const AssetParseContext&
     auto tex = std::make_shared<TextureData>();
     tex->width = params->width;
     tex->height = params->height;
-    tex->repeat = r.flag("repeat", spec->repeat);
+    tex->repeat = r.flag("repeat", recipeKind->repeat);
     tex->filter = r.flag("filter", true);
     tex->generate = [params](uint8_t* rgba) { texgen::generate(*params, rgba); };
     if (kind == "panel" || kind == "frame" || kind == "button" || kind == "bar") {

@@ -14,7 +14,7 @@ namespace engine::texgen {
 enum class ParamType : uint8_t { Color, Number, Word, Flag };
 
 /// One parameter of a texture kind with its default (numbers are range-checked by the parser).
-struct ParamSpec {
+struct RecipeParam {
     const char* name;
     ParamType type;
     Color color{};
@@ -25,17 +25,17 @@ struct ParamSpec {
 };
 
 /// A texture kind: its name, default size and parameters.
-struct KindSpec {
+struct RecipeKind {
     const char* name;
     int width, height;
     bool repeat;
-    std::vector<ParamSpec> params;
+    std::vector<RecipeParam> params;
 };
 
 /// The kind, or null when unknown.
-const KindSpec* findKind(std::string_view kind);
+const RecipeKind* findKind(std::string_view kind);
 /// Every kind (for messages and docs).
-const std::vector<KindSpec>& kinds();
+const std::vector<RecipeKind>& kinds();
 /// Icon shape names accepted by the "icon" kind, separated by '|'.
 const char* iconShapes();
 

@@ -30,18 +30,18 @@ void expectOutwardAndWound(const MeshData& m, glm::vec3 centre) {
 }
 
 texgen::Params params(const char* kind, int w, int h) {
-    const texgen::KindSpec* spec = texgen::findKind(kind);
+    const texgen::RecipeKind* recipeKind = texgen::findKind(kind);
     texgen::Params p;
     p.kind = kind;
     p.width = w;
     p.height = h;
-    for (const auto& s : spec->params) {
-        if (s.type == texgen::ParamType::Color)
-            p.colors[s.name] = s.color;
-        else if (s.type == texgen::ParamType::Word)
-            p.words[s.name] = s.word;
+    for (const auto& param : recipeKind->params) {
+        if (param.type == texgen::ParamType::Color)
+            p.colors[param.name] = param.color;
+        else if (param.type == texgen::ParamType::Word)
+            p.words[param.name] = param.word;
         else
-            p.numbers[s.name] = s.number;
+            p.numbers[param.name] = param.number;
     }
     return p;
 }
