@@ -243,23 +243,78 @@ bool GuiSystem::focusable(UIButton& b) {
     return false;
 }
 
+// A screen texture button shown now and not under a retained widget that would take its tap.
+bool GuiSystem::focusable(ScreenTexture& t) {
+    if (!t.padButton || t.isDestroyed() || !t.isRunning() || t.color.a <= 0) return false;
+    const Rect r = t.screenRect();
+    if (r.width <= 0 || r.height <= 0) return false;
+    return !uiTakesTapAt({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+}
+
+// A slider a drag on its centre would move.
+bool GuiSystem::focusable(UISlider& s) {
+    if (s.isDestroyed() || !s.isRunning() || !s.interactable) return false;
+    UIRect* r = runningComponent<UIRect>(s.entity());
+    if (!r || r->screenRect().width <= 0 || r->screenRect().height <= 0) return false;
+    const Rect& sr = r->screenRect();
+    return topmostTapTaker({sr.x + sr.width * 0.5f, sr.y + sr.height * 0.5f}) == &s.entity();
+}
+
+// Every target the focus can move to now: retained buttons and sliders in draw order, then
+// screen textures.
+void GuiSystem::collectFocusTargets() {
+    m_targets.clear();
+    for (const Widget& wd : m_hitOrder) {
+        if (!wd.entity) continue;
+        UIButton* b = runningComponent<UIButton>(*wd.entity);
+        if (b && focusable(*b))
+            m_targets.push_back({b, nullptr, nullptr, runningComponent<UIRect>(b->entity())->screenRect()});
+        UISlider* sl = b ? nullptr : runningComponent<UISlider>(*wd.entity);
+        if (sl && focusable(*sl))
+            m_targets.push_back({nullptr, nullptr, sl, runningComponent<UIRect>(sl->entity())->screenRect()});
+    }
+    for (Component* c : m_world.componentsOf(componentTypeOf<ScreenTexture>())) {
+        if (!c || c->isDestroyed() || !c->isRunning()) continue;
+        auto* t = static_cast<ScreenTexture*>(c);
+        if (focusable(*t)) m_targets.push_back({nullptr, t, nullptr, t->screenRect()});
+    }
+}
+
+// The focused target among those collected last, or null.
+const GuiSystem::FocusTarget* GuiSystem::focusedTarget() {
+    UIButton* b = m_focused.get();
+    ScreenTexture* t = m_focusedTexture.get();
+    UISlider* sl = m_focusedSlider.get();
+    if (!b && !t && !sl) return nullptr;
+    for (const FocusTarget& f : m_targets)
+        if ((b && f.button == b) || (t && f.texture == t) || (sl && f.slider == sl)) return &f;
+    return nullptr;
+}
+
 UIButton* GuiSystem::focusedButton() {
     UIButton* f = m_focused.get();
     return f && focusable(*f) ? f : nullptr;
 }
 
-// The top-left button that can be clicked now, or null.
-UIButton* GuiSystem::firstFocusable() {
-    UIButton* best = nullptr;
+bool GuiSystem::padPressed(const ScreenTexture& t) const { return m_padPressed.get() == &t; }
+
+ScreenTexture* GuiSystem::focusedTexture() {
+    ScreenTexture* t = m_focusedTexture.get();
+    return t && focusable(*t) ? t : nullptr;
+}
+
+void GuiSystem::preferFocus(ScreenTexture& t) { m_preferred = &t; }
+
+// The preferred target when it can be pressed now, else the top-left one, or null.
+const GuiSystem::FocusTarget* GuiSystem::firstFocusable() {
+    const FocusTarget* best = nullptr;
     float bestScore = 0;
-    for (const Widget& wd : m_hitOrder) {
-        if (!wd.entity) continue;
-        UIButton* b = runningComponent<UIButton>(*wd.entity);
-        if (!b || !focusable(*b)) continue;
-        const Rect& r = runningComponent<UIRect>(b->entity())->screenRect();
+    for (const FocusTarget& f : m_targets) {
+        if (f.texture && f.texture == m_preferred.get()) return &f;
+        const Rect& r = f.rect;
         float score = (r.x + r.width * 0.5f) - (r.y + r.height * 0.5f) * 4.0f; // rows first, then left
         if (!best || score < bestScore) {
-            best = b;
+            best = &f;
             bestScore = score;
         }
     }
@@ -267,14 +322,21 @@ UIButton* GuiSystem::firstFocusable() {
 }
 
 void GuiSystem::navigateFocus() {
+    m_padPressed = nullptr;
     const Input* in = m_world.service<Input>();
     if (!in || !m_padNavigation) return;
-    UIButton* current = focusedButton();
+    collectFocusTargets();
+    auto focus = [this](const FocusTarget* f) {
+        m_focused = f ? f->button : nullptr;
+        m_focusedTexture = f ? f->texture : nullptr;
+        m_focusedSlider = f ? f->slider : nullptr;
+    };
+    const FocusTarget* current = focusedTarget();
     // Once the pad is in use, a focus whose button went away (a panel closed) moves to the
     // top-left button of what is shown now.
     if (!current && m_padInUse) {
         current = firstFocusable();
-        m_focused = current;
+        focus(current);
     }
     glm::vec2 dir{0.0f};
     if (in->getPadButtonDown(PadButton::DpadLeft) || in->getStickDown(StickDirection::Left))
@@ -289,42 +351,56 @@ void GuiSystem::navigateFocus() {
     if (dir == glm::vec2(0.0f) && !press) return;
     m_padInUse = true;
     if (!current) { // the first press only shows the focus
-        m_focused = firstFocusable();
+        focus(firstFocusable());
+        return;
+    }
+    if (UISlider* sl = current->slider; sl && dir.y == 0 && !press) {
+        // Left and right move the focused slider a tenth of its range (to the nearest tenth); up
+        // and down leave it.
+        const float step = std::round(sl->normalizedValue() * 10.0f) + dir.x;
+        sl->setValue(sl->minValue + step * 0.1f * (sl->maxValue - sl->minValue));
         return;
     }
     if (press) {
-        current->click();
+        if (UIButton* b = current->button) {
+            b->click();
+        } else if (ScreenTexture* t = current->texture) {
+            m_padPressed = t;
+            m_world.events().emit("click ", t->entity().name());
+        }
         return;
     }
-    // The nearest button in that direction, straight lines preferred over diagonals.
-    auto centre = [](UIButton& b) {
-        const Rect& r = runningComponent<UIRect>(b.entity())->screenRect();
-        return glm::vec2(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
-    };
-    const glm::vec2 from = centre(*current);
-    UIButton* best = nullptr;
+    // The nearest target in that direction, straight lines preferred over diagonals.
+    auto centre = [](const Rect& r) { return glm::vec2(r.x + r.width * 0.5f, r.y + r.height * 0.5f); };
+    const glm::vec2 from = centre(current->rect);
+    const FocusTarget* best = nullptr;
     float bestScore = 0;
-    for (const Widget& wd : m_hitOrder) {
-        if (!wd.entity) continue;
-        UIButton* b = runningComponent<UIButton>(*wd.entity);
-        if (!b || b == current || !focusable(*b)) continue;
-        glm::vec2 d = centre(*b) - from;
+    for (const FocusTarget& f : m_targets) {
+        if (&f == current) continue;
+        glm::vec2 d = centre(f.rect) - from;
         float along = d.x * dir.x + d.y * dir.y;
         if (along <= 1.0f) continue;
         float score = along + std::abs(d.x * dir.y - d.y * dir.x) * 2.0f;
         if (!best || score < bestScore) {
-            best = b;
+            best = &f;
             bestScore = score;
         }
     }
-    if (best) m_focused = best;
+    if (best) focus(best);
 }
 
 void GuiSystem::drawFocus(float w, float h) {
     if (!m_padNavigation) return;
-    UIButton* f = focusedButton();
-    if (!f) return;
-    Rect r = toTopLeft(runningComponent<UIRect>(f->entity())->screenRect(), h);
+    Rect up;
+    if (UIButton* f = focusedButton())
+        up = runningComponent<UIRect>(f->entity())->screenRect();
+    else if (ScreenTexture* t = focusedTexture())
+        up = t->screenRect();
+    else if (UISlider* sl = m_focusedSlider.get(); sl && focusable(*sl))
+        up = runningComponent<UIRect>(sl->entity())->screenRect();
+    else
+        return;
+    Rect r = toTopLeft(up, h);
     const float t = std::max(3.0f, h * 0.006f);
     DrawCommand cmd;
     cmd.kind = DrawKind::Texture;

@@ -62,13 +62,23 @@ public:
     /// it must not act on the same release.
     bool uiTakesTapAt(glm::vec2 pointBottomLeft) { return topmostTapTaker(pointBottomLeft) != nullptr; }
 
-    /// Gamepad focus: the d-pad (or the left stick) moves it between the retained buttons that a
-    /// tap could click, south clicks the focused one, and a ring is drawn around it. The game turns
+    /// Gamepad focus: the d-pad (or the left stick) moves it between the retained buttons and
+    /// sliders that a tap could reach (and screen textures marked padButton), south clicks the
+    /// focused button, left and right move a focused slider by a tenth of its range, and a ring
+    /// is drawn around it. The game turns
     /// it off while the d-pad steers (a running level); it is on by default.
     void setPadNavigation(bool on) { m_padNavigation = on; }
     bool padNavigation() const { return m_padNavigation; }
     /// The button with the gamepad focus, or null (no pad used yet, or it went away).
     UIButton* focusedButton();
+    /// The screen texture with the gamepad focus (one marked padButton), or null.
+    ScreenTexture* focusedTexture();
+    /// True in the frame the pad's south button pressed this focused screen texture; its owner
+    /// runs the button's action then, as it does for a tap.
+    bool padPressed(const ScreenTexture& t) const;
+    /// The screen's main action: when nothing has the focus, the pad's focus goes there rather
+    /// than to the top-left button (a crash screen's restart).
+    void preferFocus(ScreenTexture& t);
 
     /// Pointer source; defaults to the Input service when there is one.
     void setPointerSource(PointerState (*source)(World&)) { m_pointerSource = source; }
@@ -76,9 +86,20 @@ public:
 private:
     void layoutCanvases();
     void dispatchClicks();
+    // Something the gamepad focus can rest on: a retained button or a screen texture button.
+    struct FocusTarget {
+        UIButton* button;
+        ScreenTexture* texture;
+        UISlider* slider;
+        Rect rect; // y up
+    };
     void navigateFocus();
-    UIButton* firstFocusable();
+    void collectFocusTargets();
+    const FocusTarget* focusedTarget();
+    const FocusTarget* firstFocusable();
     bool focusable(UIButton& b);
+    bool focusable(ScreenTexture& t);
+    bool focusable(UISlider& s);
     void drawFocus(float screenWidth, float screenHeight);
     // Draw list for this frame: screen elements by z, then the retained widgets, then the focus.
     void drawElements();
@@ -98,6 +119,11 @@ private:
     PointerState (*m_pointerSource)(World&) = nullptr;
     Ref<UIButton> m_pressedButton;
     Ref<UIButton> m_focused;
+    Ref<ScreenTexture> m_focusedTexture;
+    Ref<UISlider> m_focusedSlider;
+    Ref<ScreenTexture> m_padPressed; // pressed by south this frame
+    Ref<ScreenTexture> m_preferred;
+    std::vector<FocusTarget> m_targets;
     bool m_padNavigation = true;
     bool m_padInUse = false; // a pad has moved or pressed the focus
     Ref<UISlider> m_dragSlider;

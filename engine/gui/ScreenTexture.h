@@ -20,6 +20,10 @@ public:
     Rect pixelInset;
     /// Name the `click NAME` script verb finds this element by (besides the entity's name).
     std::string clickName;
+    /// Acts as a button: the gamepad focus stops on it while it is shown, and the game asks
+    /// GuiSystem::padPressed whether south pressed it. Set by the code that gives the element
+    /// its button role (not stored in content).
+    bool padButton = false;
 
     void visit(FieldVisitor& v) override {
         field(v, "texture", texture);

@@ -191,9 +191,15 @@ void GUIManager::updatePlaying() {
         engine::ScreenTexture* tex = menuButtonSet[i].guiTexture.get();
         const engine::Input* input = world().service<engine::Input>();
         if (!tex || !input) continue;
+        // The gamepad focus stops on the HUD's buttons too, and south presses them.
+        tex->padButton = true;
+        engine::GuiSystem* ui = world().service<engine::GuiSystem>();
+        if (ui && ui->padPressed(*tex)) {
+            CheckTypeButtonAction(int32_t(i));
+            continue;
+        }
         // A panel of the retained UI over the button (the pause panel opened after a death)
         // takes the tap: the button under it must not act on the same release.
-        engine::GuiSystem* ui = world().service<engine::GuiSystem>();
         const bool shielded = ui && ui->uiTakesTapAt(input->pointerPosition());
         if (!shielded && inside(tex->screenRect(), input->pointerPosition())) {
             if (input->pointerDown()) tex->texture = menuButtonSet[i].buttonActive;
@@ -281,6 +287,8 @@ void GUIManager::CheckTypeButtonActive(int32_t i) {
             if (timer* clock = t.get()) clock->setEnabled(true);
         } else {
             setShown(tex, true);
+            if (tex)
+                if (auto* ui = world().service<engine::GuiSystem>()) ui->preferFocus(*tex);
             if (timer* clock = t.get()) clock->setEnabled(false);
             if (engine::Entity* e = start1.get()) e->setActive(false);
         }

@@ -13,6 +13,7 @@
 #include "game/items/Item.h"
 #include "game/levels/mainmanu.h"
 #include "game/presentation/SoundManager.h"
+#include "game/run/GameAttribute.h"
 
 namespace game {
 
@@ -81,8 +82,12 @@ void gameplay::pauseKeys() {
 
 void gameplay::update() {
     pauseKeys();
-    // The d-pad steers while the level runs and moves the buttons' focus while it is frozen.
-    if (auto* gui = world().service<engine::GuiSystem>()) gui->setPadNavigation(world().time().timeScale == 0);
+    // The d-pad steers while the level runs and moves the buttons' focus while it is frozen or
+    // the runner lies crashed with the HUD's restart and exit buttons shown.
+    const GameAttribute* run = GameAttribute::gameAttribute.get();
+    const bool crashed = run && run->life <= 0;
+    if (auto* gui = world().service<engine::GuiSystem>())
+        gui->setPadNavigation(world().time().timeScale == 0 || crashed);
     const int32_t lives = Item::lifecount;
     // A contact during the fail wait takes the counter below 0; the hearts never read below 0.
     const int32_t shown = std::max<int32_t>(0, lives);

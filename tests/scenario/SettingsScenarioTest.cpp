@@ -80,3 +80,35 @@ TEST(SettingsScenario, ResetAsksFirstAndThenEmptiesTheStore) {
         << "only the header and checksum are left";
     EXPECT_EQ(on(frames.back(), "UIText", "MotionValue")["text"], "OFF");
 }
+
+// The settings panel with a gamepad alone: the d-pad reaches both sliders (left and right move
+// them in tenths), the switches, the reset confirmation (answered NO) and the back button, and
+// what was changed is stored.
+TEST(SettingsScenario, GamepadAloneChangesAndStoresSettings) {
+    const std::string settings = tempPath("settings_pad.txt");
+    std::string script;
+    int frame = 10;
+    for (const char* b : {"south",   "dpdown", "south",  // the focus on PLAY, down to SETTINGS, open
+                          "dpdown",  "dpleft", "dpleft", // music 100 -> 80
+                          "dpdown",  "dpleft",           // effects 100 -> 90
+                          "dpdown",  "south",            // reduced motion on
+                          "dpdown",  "dpdown", "south",  // reset progress asks
+                          "dpright", "south",            // NO
+                          "dpup",    "dpup",   "dpup",   "dpup", "dpup", "south"}) { // back
+        script += std::to_string(frame) + " pad button " + b + " down\n" + std::to_string(frame + 1) + " pad button " +
+                  b + " up\n";
+        frame += 4;
+    }
+    auto frames = runMenu(script, settings, frame + 4);
+    ASSERT_FALSE(frames.empty());
+    std::vector<std::string> clicks;
+    for (const auto& f : frames)
+        for (const auto& e : f["events"])
+            if (e.get<std::string>().rfind("click ", 0) == 0) clicks.push_back(e);
+    const std::vector<std::string> want{"click SettingsButton", "click MotionButton", "click ResetButton",
+                                        "click ResetNoButton", "click SettingsCloseButton"};
+    EXPECT_EQ(clicks, want);
+    const std::string stored = fileText(settings);
+    for (const char* line : {"musicVolume=80\n", "effectsVolume=90\n", "reducedMotion=1\n"})
+        EXPECT_NE(stored.find(line), std::string::npos) << line << " in\n" << stored;
+}
