@@ -1,5 +1,6 @@
 // Where content files come from: a folder on disk or a zip archive, behind one small interface.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,17 @@ std::unique_ptr<FileSource> openFolderSource(const std::string& dir);
 /// and no entry may inflate to more than 64 MiB. Throws ContentError naming the archive; in a
 /// build without libzip it always throws, saying so.
 std::unique_ptr<FileSource> openZipSource(const std::string& path);
+/// Random access to the bytes of one archive that is not a file on disk (on a phone: an APK asset
+/// through SDL's RWops or Android's asset manager). Called from one thread at a time.
+class ArchiveReader {
+public:
+    virtual ~ArchiveReader() = default;
+    virtual uint64_t size() const = 0;
+    /// Reads exactly n bytes at offset into out; false when that fails.
+    virtual bool readAt(uint64_t offset, void* out, size_t n) = 0;
+};
+/// The same zip source over such a reader; `location` names it in messages.
+std::unique_ptr<FileSource> openZipSource(std::unique_ptr<ArchiveReader> reader, const std::string& location);
 /// False in builds without libzip (the web build, the aarch64 cross build).
 bool zipSupported();
 /// A folder, or a regular file whose name ends in .zip. Throws ContentError naming the location

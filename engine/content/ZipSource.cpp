@@ -5,6 +5,7 @@
 
 #if LR_HAVE_ZIP
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <set>
@@ -172,25 +173,106 @@ private:
 
 } // namespace
 
+namespace {
+
+[[noreturn]] void refuseArchive(const std::string& location, int code) {
+    if (code == ZIP_ER_NOZIP) throw ContentError(location + ": error: not a zip archive (or a truncated one)");
+    if (code == ZIP_ER_INCONS)
+        throw ContentError(location + ": error: damaged zip archive (" + zipErrorText(code) + ")");
+    throw ContentError(location + ": error: cannot open the zip archive (" + zipErrorText(code) + ")");
+}
+
+std::unique_ptr<FileSource> adopt(const std::string& location, zip_t* archive) {
+    try {
+        return std::make_unique<ZipSource>(location, archive);
+    } catch (...) {
+        // The constructor threw before the source owned the archive.
+        zip_discard(archive);
+        throw;
+    }
+}
+
+// libzip's side of an ArchiveReader: a read-only, seekable source.
+struct ReaderState {
+    std::unique_ptr<ArchiveReader> reader;
+    uint64_t pos = 0;
+    zip_error_t error;
+};
+
+zip_int64_t readerCallback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* s = static_cast<ReaderState*>(user);
+    const uint64_t size = s->reader->size();
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN: s->pos = 0; return 0;
+    case ZIP_SOURCE_READ: {
+        uint64_t n = std::min<uint64_t>(len, size - std::min(size, s->pos));
+        if (n > 0 && !s->reader->readAt(s->pos, data, size_t(n))) {
+            zip_error_set(&s->error, ZIP_ER_READ, EIO);
+            return -1;
+        }
+        s->pos += n;
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE: return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = size;
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&s->error, data, len);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&s->error);
+        delete s;
+        return 0;
+    case ZIP_SOURCE_SEEK: {
+        zip_int64_t at = zip_source_seek_compute_offset(s->pos, size, data, len, &s->error);
+        if (at < 0) return -1;
+        s->pos = uint64_t(at);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL: return zip_int64_t(s->pos);
+    case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+    default: zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0); return -1;
+    }
+}
+
+} // namespace
+
 std::unique_ptr<FileSource> openZipSource(const std::string& path) {
     int code = 0;
     // Not ZIP_CHECKCONS: archives written as a stream (cmake -E tar, many packers) leave the sizes
     // out of the local headers, which that check calls inconsistent. Every entry's CRC and size
     // are checked when it is read instead.
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!archive) refuseArchive(path, code);
+    return adopt(path, archive);
+}
+
+std::unique_ptr<FileSource> openZipSource(std::unique_ptr<ArchiveReader> reader, const std::string& location) {
+    auto* state = new ReaderState{std::move(reader), 0, {}};
+    zip_error_init(&state->error);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_function_create(readerCallback, state, &error);
+    if (!src) {
+        zip_error_fini(&state->error);
+        delete state;
+        int code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        refuseArchive(location, code);
+    }
+    // From here the source owns the state (freed by ZIP_SOURCE_FREE), and the archive the source.
+    zip_t* archive = zip_open_from_source(src, ZIP_RDONLY, &error);
     if (!archive) {
-        if (code == ZIP_ER_NOZIP) throw ContentError(path + ": error: not a zip archive (or a truncated one)");
-        if (code == ZIP_ER_INCONS)
-            throw ContentError(path + ": error: damaged zip archive (" + zipErrorText(code) + ")");
-        throw ContentError(path + ": error: cannot open the zip archive (" + zipErrorText(code) + ")");
+        zip_source_free(src);
+        int code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        refuseArchive(location, code);
     }
-    try {
-        return std::make_unique<ZipSource>(path, archive);
-    } catch (...) {
-        // The constructor threw before the source owned the archive.
-        zip_discard(archive);
-        throw;
-    }
+    zip_error_fini(&error);
+    return adopt(location, archive);
 }
 
 bool zipSupported() { return true; }
@@ -199,6 +281,10 @@ bool zipSupported() { return true; }
 
 std::unique_ptr<FileSource> openZipSource(const std::string& path) {
     throw ContentError(path + ": error: zip archives are not supported in this build (unpack it and pass the folder)");
+}
+
+std::unique_ptr<FileSource> openZipSource(std::unique_ptr<ArchiveReader>, const std::string& location) {
+    return openZipSource(location);
 }
 
 bool zipSupported() { return false; }

@@ -2,6 +2,7 @@
 // every archive it refuses (not a zip, truncated, hostile names, an entry that inflates too far).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -83,16 +84,37 @@ const std::vector<std::pair<std::string, std::string>> kContent = {
     {"fonts/x.ttf", std::string("\0\1\0\0font", 8)},
 };
 
+// An archive in memory, as a phone's asset reader hands it over; it fails every read once *broken.
+struct MemoryReader final : ArchiveReader {
+    std::string bytes;
+    const bool* broken = nullptr;
+    uint64_t size() const override { return bytes.size(); }
+    bool readAt(uint64_t offset, void* out, size_t n) override {
+        if (offset + n > bytes.size() || (broken && *broken)) return false;
+        std::memcpy(out, bytes.data() + offset, n);
+        return true;
+    }
+};
+
+std::unique_ptr<FileSource> fromMemory(const std::string& bytes, const bool* broken = nullptr) {
+    auto reader = std::make_unique<MemoryReader>();
+    reader->bytes = bytes;
+    reader->broken = broken;
+    return openZipSource(std::move(reader), "assets/content.zip");
+}
+
 } // namespace
 
 TEST(ZipSource, ReadsAndListsLikeTheFolder) {
     std::vector<std::pair<std::string, std::string>> wrapped;
     for (const auto& [name, bytes] : kContent) wrapped.push_back({"content/" + name, bytes});
-    // At the top, or inside one wrapping folder that holds build.json: the same content.
-    for (const std::string& zip : {makeZip(kContent), makeZip(wrapped)}) {
-        SCOPED_TRACE(zip);
-        auto src = openContentSource(zip);
-        EXPECT_EQ(src->location(), zip);
+    const std::string top = makeZip(kContent), inFolder = makeZip(wrapped);
+    // At the top, or inside one wrapping folder that holds build.json, from a file or from a
+    // reader: the same content.
+    std::unique_ptr<FileSource> sources[] = {openContentSource(top), openContentSource(inFolder),
+                                             fromMemory(slurpFile(top))};
+    for (auto& src : sources) {
+        SCOPED_TRACE(src->location());
         EXPECT_EQ(src->read("build.json", "build.json", 1000), "{\"scenes\": [\"a\"]}");
         EXPECT_EQ(src->read("fonts/x.ttf", "x", 1000), std::string("\0\1\0\0font", 8));
         EXPECT_EQ(src->read("scenes/./more/c.json", "c", 1000), "{}");
@@ -104,6 +126,18 @@ TEST(ZipSource, ReadsAndListsLikeTheFolder) {
         EXPECT_FALSE(src->isFile("content/build.json"));
         EXPECT_FALSE(src->isFile("nothing.json"));
     }
+}
+
+TEST(ZipSource, AReaderThatFailsIsReportedNotTrusted) {
+    const std::string bytes = slurpFile(makeZip({{"build.json", "{}"}, {"a.json", std::string(5000, 'x')}}));
+    EXPECT_EQ(errorOf([&] { fromMemory(bytes.substr(0, bytes.size() - 10)); }),
+              "assets/content.zip: error: not a zip archive (or a truncated one)");
+    // The directory was read, then the device fails (a storage error): the read says so.
+    bool broken = false;
+    auto src = fromMemory(bytes, &broken);
+    broken = true;
+    std::string e = errorOf([&] { src->read("a.json", "a.json", 1u << 20); });
+    EXPECT_EQ(e, "a.json: error: cannot open file in assets/content.zip (Read error: Input/output error)");
 }
 
 TEST(ZipSource, RequestsFollowTheFolderRules) {
