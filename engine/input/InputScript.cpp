@@ -136,14 +136,157 @@ template <class T> void sortByFrame(std::vector<T>& v) {
 
 } // namespace
 
+namespace {
+
+// The command part of one line: the line without its comment, after the length and control
+// character checks.
+std::string_view commandOf(std::string_view line, std::string_view fileName, size_t lineNo) {
+    LineParser p(fileName, lineNo, line);
+    if (line.size() > InputScript::kMaxLine)
+        p.fail("line is longer than " + std::to_string(InputScript::kMaxLine) + " characters");
+    size_t hash = line.find('#');
+    if (hash != std::string_view::npos) line = line.substr(0, hash);
+    for (char c : line) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", u);
+            p.fail(std::string("control character ") + buf + " in the line (not a text script?)");
+        }
+    }
+    return line;
+}
+
+} // namespace
+
+// Reads the lines of one script into it, one verb at a time.
+struct InputScript::Reader {
+    InputScript& s;
+    std::unordered_set<int64_t> stepFrames; // frames that have a dt line
+
+    void line(LineParser& p) {
+        if (p.atEnd()) return;
+        int64_t frame = p.frame();
+        std::string_view verb = p.need("verb after the frame number");
+        if (verb == "key")
+            key(p, frame);
+        else if (verb == "pointer")
+            pointer(p, frame);
+        else if (verb == "pad")
+            pad(p, frame);
+        else if (verb == "click")
+            click(p, frame);
+        else if (verb == "call")
+            call(p, frame);
+        else if (verb == "dt")
+            step(p, frame);
+        else
+            p.fail("unknown verb " + quoted(verb) + " (expected key, pointer, pad, click, call or dt)");
+    }
+
+    void key(LineParser& p, int64_t frame) {
+        std::string_view dir = p.need("'down' or 'up' after 'key'");
+        bool down = dir == "down";
+        if (!down && dir != "up") p.fail("expected 'down' or 'up' after 'key', found " + quoted(dir));
+        std::string_view name = p.need("key name");
+        Key k = keyFromName(name);
+        if (k == Key::Count) p.fail("unknown key " + quoted(name));
+        p.expectEnd();
+        s.m_events.push_back({down ? Event::KeyDown : Event::KeyUp, frame, k, {}});
+    }
+
+    void pointer(LineParser& p, int64_t frame) {
+        std::string_view what = p.need("'down', 'move' or 'up' after 'pointer'");
+        if (what == "down" || what == "move") {
+            float x = p.coordinate("x");
+            float y = p.coordinate("y");
+            p.expectEnd();
+            s.m_events.push_back({what == "down" ? Event::PointerDown : Event::PointerMove, frame, Key::Count, {x, y}});
+        } else if (what == "up") {
+            p.expectEnd();
+            s.m_events.push_back({Event::PointerUp, frame, Key::Count, {}});
+        } else {
+            p.fail("expected 'down', 'move' or 'up' after 'pointer', found " + quoted(what));
+        }
+    }
+
+    void pad(LineParser& p, int64_t frame) {
+        std::string_view what = p.need("'button' or 'stick' after 'pad'");
+        if (what == "button") {
+            std::string_view name = p.need("pad button name");
+            PadButton b = padButtonFromName(name);
+            if (b == PadButton::Count)
+                p.fail("unknown pad button " + quoted(name) +
+                       " (expected south, east, west, north, start, back, dpup, dpdown, dpleft or dpright)");
+            std::string_view dir = p.need("'down' or 'up' after the pad button");
+            bool down = dir == "down";
+            if (!down && dir != "up") p.fail("expected 'down' or 'up' after the pad button, found " + quoted(dir));
+            p.expectEnd();
+            s.m_events.push_back({down ? Event::PadDown : Event::PadUp, frame, Key::Count, {}, b});
+        } else if (what == "stick") {
+            float x = p.stickAxis("x");
+            float y = p.stickAxis("y");
+            p.expectEnd();
+            s.m_events.push_back({Event::PadStick, frame, Key::Count, {x, y}});
+        } else {
+            p.fail("expected 'button' or 'stick' after 'pad', found " + quoted(what));
+        }
+    }
+
+    void click(LineParser& p, int64_t frame) {
+        std::string_view name = p.restTrimmed();
+        if (name.empty()) p.fail("missing element name after 'click'");
+        s.m_clicks.push_back({frame, std::string(name)});
+    }
+
+    void call(LineParser& p, int64_t frame) {
+        std::string_view target = p.need("COMPONENT.OPERATION after 'call'");
+        p.expectEnd();
+        size_t dot = target.find('.');
+        if (dot == std::string_view::npos || !isIdentifier(target.substr(0, dot)) ||
+            !isIdentifier(target.substr(dot + 1)))
+            p.fail("expected COMPONENT.OPERATION after 'call', found " + quoted(target));
+        s.m_calls.push_back({frame, std::string(target.substr(0, dot)), std::string(target.substr(dot + 1))});
+    }
+
+    void step(LineParser& p, int64_t frame) {
+        std::string_view t = p.need("seconds after 'dt'");
+        double v = 0;
+        auto [q, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (ec != std::errc() || q != t.data() + t.size() || !std::isfinite(v))
+            p.fail("expected seconds after 'dt', found " + quoted(t));
+        // The window's steps are clamped to 1/3 s; a fixed step may be up to 1 s.
+        if (v <= 0 || v > 1) p.fail("dt " + quoted(t) + " is out of range (above 0, at most 1 second)");
+        p.expectEnd();
+        if (!stepFrames.insert(frame).second) p.fail("a second dt for frame " + std::to_string(frame));
+        s.m_steps.push_back({frame, v});
+    }
+
+    // Every list in frame order (file order within a frame); 'pointer up' lifts where the pointer
+    // last was, in frame order.
+    void finish() {
+        sortByFrame(s.m_events);
+        sortByFrame(s.m_clicks);
+        sortByFrame(s.m_calls);
+        sortByFrame(s.m_steps);
+        glm::vec2 last{0.0f};
+        for (Event& e : s.m_events) {
+            if (e.kind == Event::PointerUp)
+                e.pos = last;
+            else if (e.kind == Event::PointerDown || e.kind == Event::PointerMove)
+                last = e.pos;
+        }
+    }
+};
+
 InputScript InputScript::parse(std::string_view text, std::string_view fileName) {
     InputScript s;
     if (text.size() > kMaxBytes)
         throw InputScriptError(std::string(fileName) + ":1: error: script is larger than " +
                                std::to_string(kMaxBytes >> 20) + " MiB");
+    Reader reader{s, {}};
     size_t lineNo = 0;
     size_t pos = 0;
-    std::unordered_set<int64_t> stepFrames;
     while (pos < text.size()) {
         ++lineNo;
         size_t end = text.find('\n', pos);
@@ -151,107 +294,10 @@ InputScript InputScript::parse(std::string_view text, std::string_view fileName)
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-        LineParser p(fileName, lineNo, line);
-        if (line.size() > kMaxLine) p.fail("line is longer than " + std::to_string(kMaxLine) + " characters");
-        size_t hash = line.find('#');
-        if (hash != std::string_view::npos) line = line.substr(0, hash);
-        for (char c : line) {
-            unsigned char u = static_cast<unsigned char>(c);
-            if ((u < 0x20 && c != '\t') || u == 0x7f) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\x%02x", u);
-                p.fail(std::string("control character ") + buf + " in the line (not a text script?)");
-            }
-        }
-        p = LineParser(fileName, lineNo, line);
-        if (p.atEnd()) continue;
-
-        int64_t frame = p.frame();
-        std::string_view verb = p.need("verb after the frame number");
-        if (verb == "key") {
-            std::string_view dir = p.need("'down' or 'up' after 'key'");
-            bool down = dir == "down";
-            if (!down && dir != "up") p.fail("expected 'down' or 'up' after 'key', found " + quoted(dir));
-            std::string_view name = p.need("key name");
-            Key k = keyFromName(name);
-            if (k == Key::Count) p.fail("unknown key " + quoted(name));
-            p.expectEnd();
-            s.m_events.push_back({down ? Event::KeyDown : Event::KeyUp, frame, k, {}});
-        } else if (verb == "pointer") {
-            std::string_view what = p.need("'down', 'move' or 'up' after 'pointer'");
-            if (what == "down" || what == "move") {
-                float x = p.coordinate("x");
-                float y = p.coordinate("y");
-                p.expectEnd();
-                s.m_events.push_back(
-                    {what == "down" ? Event::PointerDown : Event::PointerMove, frame, Key::Count, {x, y}});
-            } else if (what == "up") {
-                p.expectEnd();
-                s.m_events.push_back({Event::PointerUp, frame, Key::Count, {}});
-            } else {
-                p.fail("expected 'down', 'move' or 'up' after 'pointer', found " + quoted(what));
-            }
-        } else if (verb == "pad") {
-            std::string_view what = p.need("'button' or 'stick' after 'pad'");
-            if (what == "button") {
-                std::string_view name = p.need("pad button name");
-                PadButton b = padButtonFromName(name);
-                if (b == PadButton::Count)
-                    p.fail("unknown pad button " + quoted(name) +
-                           " (expected south, east, west, north, start, back, dpup, dpdown, dpleft or dpright)");
-                std::string_view dir = p.need("'down' or 'up' after the pad button");
-                bool down = dir == "down";
-                if (!down && dir != "up") p.fail("expected 'down' or 'up' after the pad button, found " + quoted(dir));
-                p.expectEnd();
-                s.m_events.push_back({down ? Event::PadDown : Event::PadUp, frame, Key::Count, {}, b});
-            } else if (what == "stick") {
-                float x = p.stickAxis("x");
-                float y = p.stickAxis("y");
-                p.expectEnd();
-                s.m_events.push_back({Event::PadStick, frame, Key::Count, {x, y}});
-            } else {
-                p.fail("expected 'button' or 'stick' after 'pad', found " + quoted(what));
-            }
-        } else if (verb == "click") {
-            std::string_view name = p.restTrimmed();
-            if (name.empty()) p.fail("missing element name after 'click'");
-            s.m_clicks.push_back({frame, std::string(name)});
-        } else if (verb == "call") {
-            std::string_view target = p.need("COMPONENT.OPERATION after 'call'");
-            p.expectEnd();
-            size_t dot = target.find('.');
-            if (dot == std::string_view::npos || !isIdentifier(target.substr(0, dot)) ||
-                !isIdentifier(target.substr(dot + 1)))
-                p.fail("expected COMPONENT.OPERATION after 'call', found " + quoted(target));
-            s.m_calls.push_back({frame, std::string(target.substr(0, dot)), std::string(target.substr(dot + 1))});
-        } else if (verb == "dt") {
-            std::string_view t = p.need("seconds after 'dt'");
-            double v = 0;
-            auto [q, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-            if (ec != std::errc() || q != t.data() + t.size() || !std::isfinite(v))
-                p.fail("expected seconds after 'dt', found " + quoted(t));
-            // The window's steps are clamped to 1/3 s; a fixed step may be up to 1 s.
-            if (v <= 0 || v > 1) p.fail("dt " + quoted(t) + " is out of range (above 0, at most 1 second)");
-            p.expectEnd();
-            if (!stepFrames.insert(frame).second) p.fail("a second dt for frame " + std::to_string(frame));
-            s.m_steps.push_back({frame, v});
-        } else {
-            p.fail("unknown verb " + quoted(verb) + " (expected key, pointer, pad, click, call or dt)");
-        }
+        LineParser p(fileName, lineNo, commandOf(line, fileName, lineNo));
+        reader.line(p);
     }
-    sortByFrame(s.m_events);
-    sortByFrame(s.m_clicks);
-    sortByFrame(s.m_calls);
-    sortByFrame(s.m_steps);
-    // 'pointer up' lifts where the pointer last was, in frame order.
-    glm::vec2 last{0.0f};
-    for (Event& e : s.m_events) {
-        if (e.kind == Event::PointerUp)
-            e.pos = last;
-        else if (e.kind == Event::PointerDown || e.kind == Event::PointerMove)
-            last = e.pos;
-    }
+    reader.finish();
     return s;
 }
 

@@ -74,6 +74,7 @@ public:
     size_t eventCount() const { return m_events.size() + m_clicks.size() + m_calls.size() + m_steps.size(); }
 
 private:
+    struct Reader;
     struct Event {
         enum Kind : uint8_t { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, PadDown, PadUp, PadStick } kind;
         int64_t frame;
