@@ -127,153 +127,194 @@ const Autopilot::Snapshot* Autopilot::delayed() const {
     return best;
 }
 
-Autopilot::Plan Autopilot::plan(const Snapshot& s, double now) const {
-    Plan out;
-    const double gap = m_settings.commandGap;
-    const double ta = s.jumpValue / s.gravity;         // rise of a jump
-    const double ta2 = 1.15 * s.jumpValue / s.gravity; // rise of the second jump
+namespace {
 
-    // Where the runner is now and when it reaches a point ahead: at the speed seen until a running
-    // sprint ends (the HUD shows its seconds), then at the speed from before the sprint.
-    const double elapsed = now - s.time;
-    const double v1 = std::max(1.0, double(s.speed));
-    const double v2 = s.sprintLeft > 0 ? std::max(1.0, m_cruise) : v1;
-    const double left = s.sprintLeft > 0 ? double(s.sprintLeft) - elapsed : 1e9;
-    const double pz = left >= 0 ? s.z + v1 * elapsed : s.z + v1 * (elapsed + left) - v2 * left;
-    auto timeTo = [&](double z) {
+// Where the runner is now and when it reaches a point ahead: at the speed seen until a running
+// sprint ends (the HUD shows its seconds), then at the speed from before the sprint.
+struct Motion {
+    double v1, v2; // speed until the sprint ends, and after
+    double left;   // sprint seconds left from now (1e9: no sprint)
+    double pz;     // where the runner is now
+    Motion(double z, double speed, double sprintLeft, double cruise, double elapsed)
+        : v1(std::max(1.0, speed)), v2(sprintLeft > 0 ? std::max(1.0, cruise) : v1),
+          left(sprintLeft > 0 ? sprintLeft - elapsed : 1e9),
+          pz(left >= 0 ? z + v1 * elapsed : z + v1 * (elapsed + left) - v2 * left) {}
+    double timeTo(double z) const {
         const double dz = z - pz;
         if (left <= 0) return dz / v2;
         const double ds = v1 * left;
         return dz <= ds ? dz / v1 : left + (dz - ds) / v2;
-    };
-    auto passAt = [&](double t, double reach) { return reach / (t < left ? v1 : v2); };
+    }
+    // Seconds the runner takes to cover `reach` at time t.
+    double passAt(double t, double reach) const { return reach / (t < left ? v1 : v2); }
+};
 
-    // Obstacle rows ahead, nearest first; items within half a unit of each other share a row.
-    struct Row {
-        double z, t;
-        Cell cell[3];
-        double reach = kPass; // units before and after z where the runner meets the row
-    };
-    std::vector<Seen> obstacles, pickups;
-    for (const Seen& it : s.items) {
-        if (it.z < pz - 1.2) continue;
+// A row of obstacles ahead: where and when the runner meets it, and what lies in each lane.
+struct Row {
+    double z, t;
+    Cell cell[3];
+    double reach = kPass; // units before and after z where the runner meets the row
+};
+
+// Obstacle rows ahead, nearest first (items within half a unit of each other share a row), and a
+// last free row a little past them so the lane after them is chosen for its coins. The pick-ups
+// ahead go to `pickups`.
+std::vector<Row> rowsAhead(const std::vector<Autopilot::Seen>& items, const Motion& m,
+                           std::vector<Autopilot::Seen>& pickups) {
+    using Look = Autopilot::Look;
+    std::vector<Autopilot::Seen> obstacles;
+    for (const Autopilot::Seen& it : items) {
+        if (it.z < m.pz - 1.2) continue;
         if (it.look == Look::Low || it.look == Look::Tall || it.look == Look::Overhead)
             obstacles.push_back(it);
         else
             pickups.push_back(it);
     }
-    std::sort(obstacles.begin(), obstacles.end(), [](const Seen& a, const Seen& b) { return a.z < b.z; });
+    std::sort(obstacles.begin(), obstacles.end(),
+              [](const Autopilot::Seen& a, const Autopilot::Seen& b) { return a.z < b.z; });
     std::vector<Row> rows;
-    for (const Seen& o : obstacles) {
+    for (const Autopilot::Seen& o : obstacles) {
         if (rows.empty() || o.z - rows.back().z > 0.6) {
             if (rows.size() == 8) break;
-            rows.push_back({o.z, timeTo(o.z), {Free, Free, Free}});
+            rows.push_back({o.z, m.timeTo(o.z), {Free, Free, Free}});
         }
         const Cell c = o.look == Look::Low ? Low : o.look == Look::Tall ? Tall : Overhead;
         rows.back().reach = std::max(rows.back().reach, double(o.halfDepth) + kRunner + std::fabs(o.z - rows.back().z));
         Cell& slot = rows.back().cell[size_t(o.lane)];
         slot = std::max(slot, c == Overhead && slot == Low ? Tall : c); // a barrier under a bar: no way
     }
-    // A last free row a little past the obstacles, so the lane after them is chosen for its coins.
-    const double endZ = (rows.empty() ? pz : rows.back().z) + 20;
-    rows.push_back({endZ, timeTo(endZ), {Free, Free, Free}});
+    const double endZ = (rows.empty() ? m.pz : rows.back().z) + 20;
+    rows.push_back({endZ, m.timeTo(endZ), {Free, Free, Free}});
+    return rows;
+}
 
-    struct State {
-        bool valid = false;
-        double cost = 0, lastCmd = 0, ground = 0, rollUntil = 0;
-        Plan first;
-    };
-    State prev[3];
+// What pick-ups in a lane between two rows are worth to a path through them.
+double pickupBonus(const std::vector<Autopilot::Seen>& pickups, int lane, double fromZ, double toZ) {
+    using Look = Autopilot::Look;
+    double bonus = 0;
+    for (const Autopilot::Seen& it : pickups)
+        if (it.lane == lane && it.z > fromZ && it.z <= toZ)
+            bonus += it.look == Look::PowerUp ? 0.5 : it.look == Look::Coin ? 0.08 : 0.0;
+    return bonus;
+}
+
+// The runner's timings for this plan, seconds.
+struct Timing {
+    double gap; // one command this often
+    double ta;  // rise of a jump
+    double ta2; // rise of the second jump
+    double doubleJumpLeft;
+};
+
+// The first row's move of a path: what the plan will do next.
+struct FirstMove {
+    int lane = 1;
+    int action = None;
+    double laneAt = 1e9, actionAt = 1e9, descentAt = 1e9;
+    bool required = false;
+    double rowZ = 0;
+};
+
+// The cheapest known way to a lane at a row. Times are seconds from now.
+struct PathState {
+    bool valid = false;
+    double cost = 0, lastCmd = 0, ground = 0, rollUntil = 0;
+    FirstMove first;
+};
+
+// The path p (in lane a at the row before, clear of it at clearAt) carried on to lane b at row r:
+// the lane keys, then the jump, roll or double jump the row asks for in lane b, each no sooner than
+// the command gap allows. A row the timings cannot meet costs a contact.
+PathState advance(const PathState& p, int a, int b, const Row& r, double clearAt, double pass, double bonus,
+                  const Timing& tm, bool firstRow) {
+    PathState n = p;
+    const int k = std::abs(a - b);
+    const double earliest = std::max({clearAt, p.lastCmd + tm.gap, 0.0});
+    bool ok = true;
+    double laneAt = 1e9, lastCmd = p.lastCmd;
+    if (k > 0) {
+        laneAt = earliest;
+        lastCmd = laneAt + tm.gap * (k - 1);
+        if (lastCmd + kSettle[k] > r.t - pass) ok = false;
+        n.rollUntil = std::min(p.rollUntil, laneAt); // a lane change ends a roll
+    }
+    int action = None;
+    double actionAt = 1e9, descentAt = 1e9;
+    const Cell c = r.cell[b];
+    if (c == Low) {
+        action = Jump;
+        // Already in the air over it from a jump pressed earlier.
+        const double g0 = p.ground - 2 * tm.ta;
+        const bool covered = p.ground > 0 && g0 + 0.1 <= r.t - pass && r.t + pass <= p.ground - 0.1;
+        if (!covered) {
+            const double want = r.t - tm.ta;
+            double at = std::max({want, lastCmd + tm.gap, 0.0});
+            if (at - want > 0.08) ok = false;
+            if (p.ground > at) {
+                // Still in the air from the last jump: drop early, then jump.
+                const double qd = std::max({clearAt, lastCmd + tm.gap, 0.0});
+                if (qd + std::max(tm.gap, kDescentS) > at) ok = false;
+                descentAt = qd;
+            }
+            actionAt = at;
+            n.ground = at + 2 * tm.ta;
+            lastCmd = at;
+            n.cost += 0.2;
+        }
+    } else if (c == Overhead) {
+        action = Roll;
+        const bool covered = k == 0 && p.rollUntil >= r.t + pass + 0.02 && p.rollUntil - kRollS < r.t - pass;
+        if (!covered) {
+            const double latest = r.t - pass - 0.05;
+            const double at = std::max({latest - 0.1, lastCmd + tm.gap, 0.0});
+            if (at > latest) ok = false;
+            actionAt = at;
+            n.rollUntil = at + kRollS;
+            n.ground = std::min(p.ground, at + kDescentS);
+            lastCmd = at;
+            n.cost += 0.2;
+        }
+    } else if (c == Tall) {
+        action = DoubleJump;
+        const double want = r.t - tm.ta - tm.ta2;
+        const double at = std::max({want, lastCmd + tm.gap, p.ground, 0.0});
+        if (tm.doubleJumpLeft < r.t + 1.5 || at - want > 0.06) ok = false;
+        actionAt = at;
+        n.ground = at + 2 * tm.ta + 2 * tm.ta2;
+        lastCmd = at + tm.ta;
+        n.cost += 1.0;
+    }
+    n.lastCmd = lastCmd;
+    n.cost += 0.05 * k - bonus + (ok ? 0 : kContact);
+    if (firstRow) n.first = {b, action, laneAt, actionAt, descentAt, k > 0 && r.cell[a] != Free, r.z};
+    return n;
+}
+
+} // namespace
+
+Autopilot::Plan Autopilot::plan(const Snapshot& s, double now) const {
+    const double ta = s.jumpValue / s.gravity;
+    const Timing tm{m_settings.commandGap, ta, 1.15 * s.jumpValue / s.gravity, s.doubleJumpLeft};
+    const Motion m(s.z, s.speed, s.sprintLeft, m_cruise, now - s.time);
+    std::vector<Seen> pickups;
+    const std::vector<Row> rows = rowsAhead(s.items, m, pickups);
+
+    // Row by row, the cheapest way to each lane.
+    PathState prev[3];
     prev[m_lane].valid = true;
     prev[m_lane].lastCmd = m_lastCommand - now;
     prev[m_lane].ground = m_airborneUntil - now;
     prev[m_lane].rollUntil = m_rollUntil - now;
-    double prevZ = pz, prevT = -1e9, prevPass = 0;
-
+    double prevZ = m.pz, prevT = -1e9, prevPass = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
-        const double pass = passAt(r.t, r.reach);
-        State next[3];
+        const double pass = m.passAt(r.t, r.reach);
+        PathState next[3];
         for (int b = 0; b < 3; ++b) {
-            // Pick-ups in lane b since the row before.
-            double bonus = 0;
-            for (const Seen& it : pickups)
-                if (it.lane == b && it.z > prevZ && it.z <= r.z)
-                    bonus += it.look == Look::PowerUp ? 0.5 : it.look == Look::Coin ? 0.08 : 0.0;
+            const double bonus = pickupBonus(pickups, b, prevZ, r.z);
             for (int a = 0; a < 3; ++a) {
-                const State& p = prev[a];
-                if (!p.valid) continue;
-                State n = p;
-                const int k = std::abs(a - b);
-                const double earliest = std::max({prevT + prevPass, p.lastCmd + gap, 0.0});
-                bool ok = true;
-                double laneAt = 1e9, lastCmd = p.lastCmd;
-                if (k > 0) {
-                    laneAt = earliest;
-                    lastCmd = laneAt + gap * (k - 1);
-                    if (lastCmd + kSettle[k] > r.t - pass) ok = false;
-                    n.rollUntil = std::min(p.rollUntil, laneAt); // a lane change ends a roll
-                }
-                int action = None;
-                double actionAt = 1e9, descentAt = 1e9;
-                const Cell c = r.cell[b];
-                if (c == Low) {
-                    action = Jump;
-                    // Already in the air over it from a jump pressed earlier.
-                    const double g0 = p.ground - 2 * ta;
-                    const bool covered = p.ground > 0 && g0 + 0.1 <= r.t - pass && r.t + pass <= p.ground - 0.1;
-                    if (!covered) {
-                        const double want = r.t - ta;
-                        double at = std::max({want, lastCmd + gap, 0.0});
-                        if (at - want > 0.08) ok = false;
-                        if (p.ground > at) {
-                            // Still in the air from the last jump: drop early, then jump.
-                            const double qd = std::max({prevT + prevPass, lastCmd + gap, 0.0});
-                            if (qd + std::max(gap, kDescentS) > at) ok = false;
-                            descentAt = qd;
-                        }
-                        actionAt = at;
-                        n.ground = at + 2 * ta;
-                        lastCmd = at;
-                        n.cost += 0.2;
-                    }
-                } else if (c == Overhead) {
-                    action = Roll;
-                    const bool covered =
-                        k == 0 && p.rollUntil >= r.t + pass + 0.02 && p.rollUntil - kRollS < r.t - pass;
-                    if (!covered) {
-                        const double latest = r.t - pass - 0.05;
-                        const double at = std::max({latest - 0.1, lastCmd + gap, 0.0});
-                        if (at > latest) ok = false;
-                        actionAt = at;
-                        n.rollUntil = at + kRollS;
-                        n.ground = std::min(p.ground, at + kDescentS);
-                        lastCmd = at;
-                        n.cost += 0.2;
-                    }
-                } else if (c == Tall) {
-                    action = DoubleJump;
-                    const double want = r.t - ta - ta2;
-                    const double at = std::max({want, lastCmd + gap, p.ground, 0.0});
-                    if (s.doubleJumpLeft < r.t + 1.5 || at - want > 0.06) ok = false;
-                    actionAt = at;
-                    n.ground = at + 2 * ta + 2 * ta2;
-                    lastCmd = at + ta;
-                    n.cost += 1.0;
-                }
-                n.lastCmd = lastCmd;
-                n.cost += 0.05 * k - bonus + (ok ? 0 : kContact);
-                if (i == 0) {
-                    n.first.valid = true;
-                    n.first.lane = b;
-                    n.first.action = action;
-                    n.first.laneAt = laneAt;
-                    n.first.actionAt = actionAt;
-                    n.first.descentAt = descentAt;
-                    n.first.firstFeasible = ok;
-                    n.first.required = k > 0 && r.cell[a] != Free;
-                    n.first.rowZ = r.z;
-                }
+                if (!prev[a].valid) continue;
+                PathState n = advance(prev[a], a, b, r, prevT + prevPass, pass, bonus, tm, i == 0);
                 if (!next[b].valid || n.cost < next[b].cost) {
                     n.valid = true;
                     next[b] = n;
@@ -285,12 +326,22 @@ Autopilot::Plan Autopilot::plan(const Snapshot& s, double now) const {
         prevT = r.t;
         prevPass = pass;
     }
-    const State* best = nullptr;
-    for (const State& st : prev)
+
+    Plan out;
+    const PathState* best = nullptr;
+    for (const PathState& st : prev)
         if (st.valid && (!best || st.cost < best->cost)) best = &st;
     if (best) {
-        out = best->first;
+        const FirstMove& f = best->first;
+        out.valid = true;
         out.cost = best->cost;
+        out.lane = f.lane;
+        out.action = f.action;
+        out.laneAt = f.laneAt;
+        out.actionAt = f.actionAt;
+        out.descentAt = f.descentAt;
+        out.required = f.required;
+        out.rowZ = f.rowZ;
         // A contact ahead that no path avoids: remembered for the report of forced contacts.
         out.firstFeasible = best->cost < kContact / 2;
     }
@@ -307,10 +358,39 @@ void Autopilot::decide(engine::World& w, std::vector<Command>& out) {
     for (engine::Key k : m_release) out.push_back({Command::KeyUp, k, nullptr});
     m_release.clear();
     if (finished()) return;
+    const double now = w.time().time;
+    if (updateReport(w, now)) return;
+    const Snapshot* seen = remember(w, now);
+    if (!seen) return;
+    if (seen->dead) {
+        restartWhenDown(now, out);
+        return;
+    }
+    if (!seen->running) return;
+    if (m_deadSince >= 0) {
+        // Back on the street after a restart: the runner starts in the middle lane on the ground.
+        m_deadSince = -1;
+        ++m_report.tries;
+        m_pendingRows.clear();
+        m_lane = 1;
+        m_airborneUntil = m_rollUntil = -1e9;
+        m_secondJumpAt = 1e9;
+    }
+    m_started = true;
+    if (seen->sprintLeft <= 0) m_cruise = seen->speed;
+    // The view corrects the remembered lane when no lane key is on its way.
+    if (now - m_lastCommand > m_settings.reaction + 0.4) m_lane = laneOf(seen->x);
 
+    const Plan p = plan(*seen, now);
+    if (!p.valid) return;
+    if (!p.firstFeasible) m_infeasibleAt = now;
+    if (now - m_lastCommand < m_settings.commandGap - 1e-6) return;
+    follow(p, seen->jumpValue / seen->gravity, now, out);
+}
+
+bool Autopilot::updateReport(engine::World& w, double now) {
     // Bookkeeping for the report reads the game's counters; the play itself uses only the view.
     const int32_t lives = Item::lifecount;
-    const double now = w.time().time;
     if (lives < m_lastLives) {
         m_report.contacts += m_lastLives - lives;
         if (now - m_infeasibleAt < 1.0) {
@@ -340,14 +420,17 @@ void Autopilot::decide(engine::World& w, std::vector<Command>& out) {
         }
     if (lives <= 0) {
         m_report.failed = true;
-        return;
+        return true;
     }
     for (engine::Component* c : w.componentsOf(engine::componentTypeOf<timer>()))
         if (c && !c->isDestroyed() && c->isRunning() && static_cast<timer*>(c)->timeremaining <= 0 && m_started) {
             m_report.won = true;
-            return;
+            return true;
         }
+    return false;
+}
 
+const Autopilot::Snapshot* Autopilot::remember(engine::World& w, double now) {
     Snapshot snap;
     if (!m_history.empty() && m_history.front().time < now - m_settings.reaction - 0.5) {
         snap = std::move(m_history.front()); // reuse its item buffer
@@ -356,40 +439,20 @@ void Autopilot::decide(engine::World& w, std::vector<Command>& out) {
     look(w, snap);
     if (!m_history.empty() && snap.time <= m_history.back().time) m_history.pop_back(); // a frozen frame
     m_history.push_back(std::move(snap));
-    const Snapshot* seen = delayed();
-    if (!seen) return;
+    return delayed();
+}
 
-    if (seen->dead) {
-        // The HUD offers a restart: tap it a moment after seeing the fall.
-        if (m_deadSince < 0) m_deadSince = now;
-        if (now - m_deadSince > 0.5 && now - m_restartAt > 1.5) {
-            out.push_back({Command::Click, engine::Key::Count, "SumRestart"});
-            m_restartAt = now;
-            m_lastCommand = now;
-        }
-        return;
+void Autopilot::restartWhenDown(double now, std::vector<Command>& out) {
+    // The HUD offers a restart: tap it a moment after seeing the fall.
+    if (m_deadSince < 0) m_deadSince = now;
+    if (now - m_deadSince > 0.5 && now - m_restartAt > 1.5) {
+        out.push_back({Command::Click, engine::Key::Count, "SumRestart"});
+        m_restartAt = now;
+        m_lastCommand = now;
     }
-    if (!seen->running) return;
-    if (m_deadSince >= 0) {
-        // Back on the street after a restart: the runner starts in the middle lane on the ground.
-        m_deadSince = -1;
-        ++m_report.tries;
-        m_pendingRows.clear();
-        m_lane = 1;
-        m_airborneUntil = m_rollUntil = -1e9;
-        m_secondJumpAt = 1e9;
-    }
-    m_started = true;
-    if (seen->sprintLeft <= 0) m_cruise = seen->speed;
-    // The view corrects the remembered lane when no lane key is on its way.
-    if (now - m_lastCommand > m_settings.reaction + 0.4) m_lane = laneOf(seen->x);
+}
 
-    const Plan p = plan(*seen, now);
-    if (!p.valid) return;
-    if (!p.firstFeasible) m_infeasibleAt = now;
-    if (now - m_lastCommand < m_settings.commandGap - 1e-6) return;
-
-    const double ta = seen->jumpValue / seen->gravity;
+void Autopilot::follow(const Plan& p, double ta, double now, std::vector<Command>& out) {
     if (now >= m_secondJumpAt) {
         press(engine::Key::W, now, out);
         m_secondJumpAt = 1e9;

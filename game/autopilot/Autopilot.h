@@ -94,6 +94,13 @@ private:
     void look(engine::World& w, Snapshot& s) const;
     const Snapshot* delayed() const;
     Plan plan(const Snapshot& s, double now) const;
+    // The steps of decide: the report's counters (true once the level is won or failed), this
+    // frame's view into the history (returns the view a reaction time ago), a restart tap after a
+    // fall, and the keys the plan asks for now (ta: the rise of a jump, seconds).
+    bool updateReport(engine::World& w, double now);
+    const Snapshot* remember(engine::World& w, double now);
+    void restartWhenDown(double now, std::vector<Command>& out);
+    void follow(const Plan& p, double ta, double now, std::vector<Command>& out);
     void press(engine::Key k, double now, std::vector<Command>& out);
     // Counts a command an obstacle row asked for (once per row).
     void required(const Plan& p, double now);

@@ -8,6 +8,8 @@ namespace engine::texgen::draw {
 
 namespace {
 
+// The distance to an icon shape's main colour layer. One branch per shape name: each is a few
+// independent lines of distances, so the list stays in one place rather than split into steps.
 float symbolMain(const std::string& s, vec2 p) {
     const float big = 1e9f;
     if (s == "pause")
