@@ -1,5 +1,7 @@
 #include "engine/backend/sdl/FontAtlas.h"
 
+#include "engine/gui/TextStyle.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,7 @@
 
 #include "engine/backend/sdl/GuiAtlas.h"
 #include "engine/backend/sdl/GuiBatch.h"
+#include "engine/gui/TextStyle.h"
 #include "engine/render/FontData.h"
 
 namespace engine {
@@ -181,7 +184,8 @@ void FontAtlas::drawLine(GuiBatch& batch, const GuiAtlas&, std::string_view line
         // Light text gets a drop shadow in place of the distance-field outline.
         float shadow = outline ? std::max(1.0f, k) : 0.0f;
         for (int pass = outline ? 0 : 1; pass < 2; ++pass) {
-            glm::vec4 c = pass == 0 ? glm::vec4(0.02f, 0.03f, 0.08f, 0.6f * color.w) : color;
+            glm::vec4 c =
+                pass == 0 ? glm::vec4(kTextOutline.r, kTextOutline.g, kTextOutline.b, kTextOutline.a * color.w) : color;
             float o = pass == 0 ? shadow : 0.0f;
             for (int q = 0; q < quads; ++q) {
                 const float* p = v + q * 16; // 4 vertices of x, y, z, colour

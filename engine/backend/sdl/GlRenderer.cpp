@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/gui/GuiSystem.h"
+#include "engine/gui/TextStyle.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FontData.h"
 #include "engine/render/Materials.h"
@@ -23,8 +24,6 @@ namespace engine {
 namespace {
 
 glm::vec4 toVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-
-bool isLight(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b > 0.6f; }
 
 const char* sizeName(BannerSize s) {
     switch (s) {
@@ -192,7 +191,7 @@ void GlRenderer::drawList(World& world, const DrawList& list) {
         case DrawKind::Label: {
             float size = c.fontSize > 0 ? c.fontSize : 18.0f;
             m_font->draw(*m_batch, *m_atlas, list.text(c), c.rect, size, toVec(c.color), c.alignment, c.clip,
-                         isLight(c.color));
+                         hasTextOutline(c.color));
             break;
         }
         }

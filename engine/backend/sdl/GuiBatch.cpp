@@ -50,7 +50,7 @@ void main() {
         c = min(c, vec4(1.0));
         if (vMode > 1.5) {
             float edge = smoothstep(0.3 - w, 0.3 + w, d);
-            vec4 outline = vec4(0.02, 0.03, 0.08, 1.0) * (0.6 * c.a * edge);
+            vec4 outline = vec4(0.02, 0.03, 0.08, 1.0) * (0.75 * c.a * edge); // kTextOutline
             fragColor = mix(outline, c, fill);
         } else {
             fragColor = c * fill;

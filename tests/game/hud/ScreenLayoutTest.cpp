@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,14 @@
 #include "engine/core/World.h"
 #include "engine/gui/GuiSystem.h"
 #include "engine/gui/Screen.h"
+#include "engine/gui/ScreenText.h"
 #include "engine/gui/ScreenTexture.h"
+#include "engine/gui/TextStyle.h"
 #include "engine/gui/UIButton.h"
 #include "engine/gui/UIImage.h"
 #include "engine/gui/UIRect.h"
+#include "engine/gui/UIText.h"
+#include "engine/render/TextureData.h"
 #include "game/hud/GUIManager.h"
 #include "game/run/GameAttribute.h"
 
@@ -35,6 +40,68 @@ bool isUnder(const engine::Entity& e, const engine::Entity& root) {
     for (const engine::Entity* p = &e; p; p = p->parent())
         if (p == &root) return true;
     return false;
+}
+
+// WCAG 2 relative luminance and contrast ratio of opaque sRGB colours.
+double toLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double luminance(const glm::dvec3& c) {
+    return 0.2126 * toLinear(c.x) + 0.7152 * toLinear(c.y) + 0.0722 * toLinear(c.z);
+}
+double contrastRatio(const glm::dvec3& a, const glm::dvec3& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A colour (straight alpha) drawn over an opaque one, blended as the GUI pass blends.
+glm::dvec3 over(const engine::Color& c, double alpha, const glm::dvec3& under) {
+    return glm::dvec3(c.r, c.g, c.b) * alpha + under * (1 - alpha);
+}
+
+// The worst contrast of a text colour against each of the opaque backdrops it may sit on: the
+// glyph against the ring drawn around light text, or against the backdrop itself for dark text.
+double worstContrast(const engine::Color& text, const std::vector<glm::dvec3>& backdrops) {
+    double worst = 1e9;
+    for (const glm::dvec3& b : backdrops) {
+        const glm::dvec3 glyph = over(text, std::clamp(double(text.a), 0.0, 1.0), b);
+        const glm::dvec3 behind =
+            engine::hasTextOutline(text) ? over(engine::kTextOutline, double(engine::kTextOutline.a) * text.a, b) : b;
+        worst = std::min(worst, contrastRatio(glyph, behind));
+    }
+    return worst;
+}
+
+const std::vector<glm::dvec3> kAnyScene{{1, 1, 1}, {0, 0, 0}};
+
+// What a canvas text may be drawn over: the inside of the nearest image at or above it (its
+// texture's pixels inside the slice border, tinted), over anything where that is translucent;
+// the 3D scene (anything from black to white) when there is no image.
+std::vector<glm::dvec3> backdropsOf(const engine::Entity& textEntity, const engine::World& world) {
+    for (const engine::Entity* e = &textEntity; e; e = e->parent()) {
+        const engine::UIImage* img = e->getComponent<engine::UIImage>();
+        if (!img) continue;
+        const auto* tex = world.assets().data<engine::TextureData>(img->texture.id);
+        std::vector<glm::dvec3> out;
+        const engine::Color tint = img->color;
+        auto add = [&](double r, double g, double b, double a) { // premultiplied texel
+            for (const glm::dvec3& under : kAnyScene)
+                out.push_back(glm::dvec3(r * tint.r, g * tint.g, b * tint.b) * double(tint.a) +
+                              under * (1 - a * tint.a));
+        };
+        if (!tex) {
+            add(1, 1, 1, 1);
+            return out;
+        }
+        const auto& px = tex->pixels();
+        const int border = std::min({tex->sliceBorder, tex->width / 2 - 1, tex->height / 2 - 1});
+        const int stepX = std::max(1, tex->width / 32), stepY = std::max(1, tex->height / 32);
+        for (int y = border; y < tex->height - border; y += stepY)
+            for (int x = border; x < tex->width - border; x += stepX) {
+                const uint8_t* p = &px[(size_t(y) * tex->width + x) * 4];
+                add(p[0] / 255.0, p[1] / 255.0, p[2] / 255.0, p[3] / 255.0);
+            }
+        return out;
+    }
+    return kAnyScene;
 }
 
 class ScreenLayout : public ::testing::Test {
@@ -101,6 +168,24 @@ protected:
         panel->setActive(false);
     }
 
+    // Every canvas text of the scene, shown or not, and every screen text, against what may be
+    // behind it.
+    void checkTextContrast() {
+        std::vector<engine::UIText*> texts;
+        world.findComponents(texts);
+        EXPECT_FALSE(texts.empty());
+        for (const engine::UIText* t : texts) {
+            const double ratio = worstContrast(t->color, backdropsOf(t->entity(), world));
+            EXPECT_GE(ratio, 4.5) << t->entity().name() << " ('" << t->text << "') reaches only " << ratio << ":1";
+        }
+        std::vector<engine::ScreenText*> screenTexts;
+        world.findComponents(screenTexts);
+        for (const engine::ScreenText* t : screenTexts) {
+            const double ratio = worstContrast(t->color, kAnyScene);
+            EXPECT_GE(ratio, 4.5) << t->entity().name() << " reaches only " << ratio << ":1 over the street";
+        }
+    }
+
     engine::Screen screen;
     engine::World world;
     engine::GuiSystem gui{world};
@@ -147,6 +232,24 @@ TEST_F(ScreenLayout, RunPanelsAndTheGameOverButtonsFitEveryShape) {
         }
         check(dead, "game over");
     }
+}
+
+// Text on the HUD and the panels reads at 4.5:1 against what is behind it: light text by its dark
+// ring over any background, dark text only over a light enough panel.
+TEST_F(ScreenLayout, EveryTextReachesAContrastOfFourAndAHalfToOne) {
+    enter("mainmanu");
+    {
+        SCOPED_TRACE("menu");
+        checkTextContrast();
+    }
+    enter("gameplay");
+    SCOPED_TRACE("run");
+    checkTextContrast();
+    // The power-up badges take their colour from the HUD when they show.
+    const game::GUIManager* hud = world.findComponent<game::GUIManager>();
+    ASSERT_NE(hud, nullptr);
+    for (const auto& g : hud->itemStateSet)
+        EXPECT_GE(worstContrast(g.colorText, kAnyScene), 4.5) << g.name << " seconds";
 }
 
 } // namespace
