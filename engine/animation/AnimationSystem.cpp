@@ -2,8 +2,17 @@
 #include "engine/animation/AnimationSystem.h"
 
 #include "engine/animation/ClipPlayer.h"
+#include "engine/core/Entity.h"
 
 namespace engine {
+
+namespace {
+// Component::isRunning without the call: this runs for every spinning coin every frame.
+inline bool running(const Component& c) {
+    const Entity& e = c.entity();
+    return c.enabled() && !c.isDestroyed() && e.activeInHierarchy() && e.isLive();
+}
+} // namespace
 
 AnimationSystem::AnimationSystem(World& world) : m_world(world) {
     // The free list never holds more slots than there are, so with as much room as the slot list
@@ -57,7 +66,7 @@ void AnimationSystem::phase(Phase p) {
     size_t count = m_players.size();
     for (size_t i = 0; i < count; ++i) {
         ClipPlayer* player = m_players[i];
-        if (player && player->isRunning() && !player->advance(dt)) removePlayer(*player);
+        if (player && running(*player) && !player->advance(dt)) removePlayer(*player);
     }
 }
 

@@ -1,6 +1,8 @@
 // Clip asset data (AssetKind::Clip): keyframed local position, rotation and scale tracks on child
 // entities named by a path relative to the clip player's entity.
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,16 @@ glm::vec3 sampleVector(const ClipTrack& track, float time);
 /// With arcs prepared sampling gives exactly the values of a slerp between the keys; a steady spin
 /// gives the same rotation to within float rounding.
 glm::quat sampleRotation(const ClipTrack& track, float time);
+/// sampleRotation with the steady spin (every spinning coin, every frame) inline, same results.
+inline glm::quat sampleRotationInline(const ClipTrack& track, float time) {
+    if (!track.spin.steady) return sampleRotation(track, time);
+    // A steady spin has at least two keys, one per rotation.
+    const ClipSpin& spin = track.spin;
+    const float t = std::clamp(time, spin.startTime, spin.endTime);
+    const float half = 0.5f * (spin.startAngle + spin.rate * (t - spin.startTime));
+    const float s = std::sin(half);
+    return glm::quat(std::cos(half), spin.axis.x * s, spin.axis.y * s, spin.axis.z * s);
+}
 /// Fills track.arcs and track.spin from its rotations (nothing for other tracks).
 void prepareArcs(ClipTrack& track);
 

@@ -211,12 +211,29 @@ inline float ClipPlayer::poseTime(const State& s) {
 }
 
 bool ClipPlayer::advance(float dt) {
+    if (m_states.size() == 1 && m_bound && clips.size() == 1 && clips[0].id == m_states[0].clipId)
+        return advanceSole(dt);
     if (!isPlayingAny()) return false;
     // A clip list replaced meanwhile rebinds here (or on the next play()).
     if (!boundToClips()) bind();
-    if (!stepStates(dt)) return false;
+    const State* only = nullptr;
+    if (!stepStates(dt, only)) return false;
     if (m_bindings.empty()) return true;
-    if (const State* only = soleFullWeightState())
+    if (only && only->weight == 1.0f)
+        poseFrom(*only);
+    else
+        poseBlended();
+    return true;
+}
+
+// advance for a player of one clip, bound to it (every coin): the same steps without the loops.
+inline bool ClipPlayer::advanceSole(float dt) {
+    State& s = m_states[0];
+    if (!s.playing || !s.data) return false;
+    const State* only = nullptr;
+    if (!stepStates(dt, only)) return false;
+    if (m_bindings.empty()) return true;
+    if (only && only->weight == 1.0f)
         poseFrom(*only);
     else
         poseBlended();
@@ -224,11 +241,16 @@ bool ClipPlayer::advance(float dt) {
 }
 
 // Moves every playing clip's time and weight on by dt; a clip faded out to nothing stops.
-// Whether any clip is still playing.
-inline bool ClipPlayer::stepStates(float dt) {
+// Whether any clip is still playing; only is the one clip shown (with a weight above 0) when
+// there is exactly one (a coin's spin, a runner between fades), else null.
+inline bool ClipPlayer::stepStates(float dt, const State*& only) {
     bool any = false;
+    int shown = 0;
     for (State& s : m_states) {
-        if (!s.playing || !s.data) continue;
+        if (!s.playing || !s.data) {
+            if (s.playing && s.weight > 0 && ++shown == 1) only = &s;
+            continue;
+        }
         // Time is not wrapped here: a loop's normalized time keeps counting passes, and a once
         // clip keeps reading at least 1 after its end while sampling holds the last pose.
         s.time += dt * s.speed;
@@ -245,19 +267,10 @@ inline bool ClipPlayer::stepStates(float dt) {
             continue;
         }
         any = true;
+        if (s.weight > 0 && ++shown == 1) only = &s;
     }
+    if (shown != 1) only = nullptr;
     return any;
-}
-
-// The one clip shown, at full weight (a coin's spin, a runner between fades), or null.
-inline const ClipPlayer::State* ClipPlayer::soleFullWeightState() const {
-    const State* only = nullptr;
-    for (const State& s : m_states) {
-        if (!s.playing || s.weight <= 0) continue;
-        if (only) return nullptr;
-        only = &s;
-    }
-    return only && only->weight == 1.0f ? only : nullptr;
 }
 
 // Poses straight from one clip, without the blend buffers.
@@ -272,7 +285,7 @@ inline void ClipPlayer::poseFrom(const State& only) {
         switch (b.track->property) {
         case ClipProperty::Position: tr.setLocalPosition(sampleVector(*b.track, t)); break;
         case ClipProperty::Scale: tr.setLocalScale(sampleVector(*b.track, t)); break;
-        case ClipProperty::Rotation: tr.setLocalRotation(sampleRotation(*b.track, t)); break;
+        case ClipProperty::Rotation: tr.setLocalRotation(sampleRotationInline(*b.track, t)); break;
         }
     }
 }

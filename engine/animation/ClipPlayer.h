@@ -88,8 +88,8 @@ private:
     void startState(State& s, float weight);
     void startAdvancing();
     static float poseTime(const State& s);
-    bool stepStates(float dt);
-    const State* soleFullWeightState() const;
+    bool advanceSole(float dt);
+    bool stepStates(float dt, const State*& only);
     void poseFrom(const State& only);
     void poseBlended();
 

@@ -5,8 +5,9 @@
 
 namespace engine {
 
-ObjectTable& ObjectTable::get() {
+ObjectTable& ObjectTable::create() {
     static ObjectTable table;
+    s_table = &table;
     return table;
 }
 

@@ -31,7 +31,8 @@ private:
 /// Slot table giving every live object an index plus generation; slot 0 is null.
 class ObjectTable {
 public:
-    static ObjectTable& get();
+    // Inline: every handle dereference comes here.
+    static ObjectTable& get() { return s_table ? *s_table : create(); }
     void add(Object* obj, uint32_t& index, uint32_t& generation);
     void remove(uint32_t index);
     Object* find(uint32_t index, uint32_t generation) const {
@@ -46,6 +47,8 @@ private:
         Object* object = nullptr;
         uint32_t generation = 0;
     };
+    static ObjectTable& create();
+    static inline ObjectTable* s_table = nullptr;
     std::vector<Slot> m_slots{Slot{}};
     std::vector<uint32_t> m_free;
     size_t m_live = 0;

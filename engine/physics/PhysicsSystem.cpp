@@ -502,8 +502,12 @@ void PhysicsSystem::runPhysics() {
     m_pairs.erase(
         std::unique(m_pairs.begin(), m_pairs.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
         m_pairs.end());
-    for (const Pair& p : m_pairs)
-        if (!std::binary_search(m_lastPairs.begin(), m_lastPairs.end(), p.key)) m_entries.push_back(p);
+    // Both lists are sorted by key: one walk finds the pairs that are new this phase.
+    size_t last = 0;
+    for (const Pair& p : m_pairs) {
+        while (last < m_lastPairs.size() && m_lastPairs[last] < p.key) ++last;
+        if (last == m_lastPairs.size() || m_lastPairs[last] != p.key) m_entries.push_back(p);
+    }
     m_lastPairs.clear();
     for (const Pair& p : m_pairs) m_lastPairs.push_back(p.key);
     m_stats.entries = int(m_entries.size());

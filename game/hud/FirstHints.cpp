@@ -82,9 +82,11 @@ void FirstHints::update() {
     Kind nearest = kKinds;
     float nearestZ = 0;
     for (engine::Component* c : world().componentsOf(engine::componentTypeOf<Item>())) {
-        if (!c || c->isDestroyed() || !c->isRunning()) continue;
+        if (!c || c->isDestroyed()) continue;
         const auto* item = static_cast<const Item*>(c);
+        // The kind first: most items are coins, and this runs over all of them.
         if (item->typeItem != Item::TypeItem::Obstacle && item->typeItem != Item::TypeItem::Obstacle_Roll) continue;
+        if (!c->isRunning()) continue;
         const float iz = item->transform().position().z;
         if (iz <= z || iz > z + viewDistance) continue;
         const Kind k = kindOf(item->entity().name());
