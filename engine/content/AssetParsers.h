@@ -24,6 +24,9 @@ struct AssetParseContext {
     [[noreturn]] void fail(const std::string& subPointer, const std::string& what) const;
 };
 
+/// A key as one JSON Pointer step: "~" written as "~0" and "/" as "~1".
+std::string escapePointer(const std::string& key);
+
 /// Parses one recipe object into the kind's typed data (throw via ctx.fail on bad input).
 using AssetParser = std::shared_ptr<const void> (*)(const nlohmann::ordered_json& recipe, const AssetParseContext& ctx);
 

@@ -19,19 +19,6 @@ constexpr size_t kMaxPath = 256;
 constexpr double kMaxLength = 3600;
 constexpr double kMaxValue = 1e6;
 
-std::string escapePointer(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out.push_back(c);
-    }
-    return out;
-}
-
 double readNumber(const Json& j, const AssetParseContext& ctx, const std::string& ptr, const char* what) {
     if (!j.is_number()) ctx.fail(ptr, std::string("expected ") + what + ", found " + j.type_name());
     double d = j.get<double>();

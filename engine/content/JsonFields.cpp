@@ -23,19 +23,6 @@ using json = nlohmann::ordered_json;
 namespace {
 constexpr int kMaxDepth = 64;
 
-std::string escapePointer(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
 std::string describe(const json& j) {
     switch (j.type()) {
     case json::value_t::null: return "null";
@@ -168,6 +155,19 @@ json parseJsonText(const std::string& text, const std::string& displayName) {
         auto p = what.find("] ");
         throw ContentError(displayName + ": error: " + (p == std::string::npos ? what : what.substr(p + 2)));
     }
+}
+
+std::string escapePointer(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
 }
 
 void AssetParseContext::fail(const std::string& sub, const std::string& what) const {

@@ -153,12 +153,7 @@ void World::adoptStaged(const std::vector<Entity*>& roots) {
               [](Component* a, Component* b) { return a->m_creationOrder < b->m_creationOrder; });
     for (Component* c : comps) {
         c->m_entity->m_inScene = true;
-        m_components.push_back(c);
-        uint32_t h = c->m_type->hooks;
-        if (h & kHookUpdate) m_updateList.push_back(c);
-        if (h & kHookLateUpdate) m_lateList.push_back(c);
-        if (h & kHookGui) m_guiList.push_back(c);
-        m_byType[c->m_type].push_back(c);
+        registerComponent(c);
     }
     // Each one that runs joins the start queue from runCreateEnable.
     for (Component* c : comps)
@@ -169,13 +164,18 @@ void World::componentAttached(Component* c) {
     c->m_creationOrder = m_nextOrder++;
     Entity* e = c->m_entity;
     if (!e->m_inScene || e->m_isTemplate) return; // staged or template: registered on adoption
+    registerComponent(c);
+    if (e->m_activeInHierarchy && !e->m_destroying) runCreateEnable(c);
+}
+
+void World::registerComponent(Component* c) {
+    // The component joins the scene's lists: all of them, its type's, and the hook lists it uses.
     m_components.push_back(c);
     uint32_t h = c->m_type->hooks;
     if (h & kHookUpdate) m_updateList.push_back(c);
     if (h & kHookLateUpdate) m_lateList.push_back(c);
     if (h & kHookGui) m_guiList.push_back(c);
     m_byType[c->m_type].push_back(c);
-    if (e->m_activeInHierarchy && !e->m_destroying) runCreateEnable(c);
 }
 
 const std::vector<Component*>& World::componentsOf(const ComponentType& type) const {
@@ -244,7 +244,7 @@ void World::runDisable(Component* c) {
 }
 
 void World::notifyActiveChanged(Entity& e, bool active) {
-    if (m_events.enabled()) m_events.emit(active ? "active " : "active ", e.name() + (active ? " on" : " off"));
+    if (m_events.enabled()) m_events.emit("active ", e.name() + (active ? " on" : " off"));
 }
 
 Entity* World::findTemplate(std::string_view name) const {

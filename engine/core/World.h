@@ -183,6 +183,7 @@ private:
     void stopRoutines(Component* owner, uint32_t nameId, bool invokes, bool all);
     int countRoutines(const Component* owner, uint32_t nameId, bool invokes) const;
     void componentAttached(Component* c);
+    void registerComponent(Component* c);
     void runCreateEnable(Component* c);
     void runDisable(Component* c);
     void notifyActiveChanged(Entity& e, bool active);

@@ -46,7 +46,6 @@ float GameAttribute::StarterSpeedForLevel(int32_t levelno, float fallback) {
 }
 
 void GameAttribute::start() {
-    world().setTimeScale(1);
     GameAttribute* target = s ? s.get() : this;
     target->starterSpeed = StarterSpeedForLevel(mainmanu::levelno, target->starterSpeed);
 
@@ -56,9 +55,13 @@ void GameAttribute::start() {
     if (older && older != this && !older->entity().isDestroying()) world().destroy(&older->entity());
     gameAttribute = this;
     entity().root()->setDontDestroyOnLoad();
-
-    distance = 0;
     coin = 0;
+    BeginRun();
+}
+
+void GameAttribute::BeginRun() {
+    world().setTimeScale(1);
+    distance = 0;
     level = 0;
     isPlaying = true;
     pause = false;
@@ -74,15 +77,7 @@ void GameAttribute::Reset() {
     Controller* player = Controller::instace.get();
     if (!track || !track->loadingComplete || !player) return;
 
-    world().setTimeScale(1);
-    distance = 0;
-    level = 0;
-    isPlaying = true;
-    pause = false;
-    ageless = false;
-    deleyDetect = false;
-    speed = starterSpeed;
-    life = starterLife;
+    BeginRun();
 
     if (Building* b = Building::instance.get()) b->Reset();
     if (Item* i = Item::instance.get()) i->Reset();

@@ -56,6 +56,11 @@ public:
 
     // Starting speed of a level's band (9, 10 or 11), or fallback for a number outside 1..40.
     static float StarterSpeedForLevel(int32_t levelno, float fallback);
+
+private:
+    // The run values at the start of a run, shared by start and Reset (coin is start's alone: a
+    // restart keeps the coins of the run).
+    void BeginRun();
 };
 
 } // namespace game

@@ -60,41 +60,20 @@ extern Api api;
 
 } // namespace engine::sdl
 
-// Calls below this line go through the table. A new SDL function goes into the list above and
-// here; a missing one shows as an undefined reference when the game links. The file that fills the
-// table sets LR_SDL_NO_RENAME to see the library's own names.
-#if defined(LR_SDL_RUNTIME) && !defined(LR_SDL_NO_RENAME)
-#define SDL_CloseAudioDevice ::engine::sdl::api.SDL_CloseAudioDevice
-#define SDL_CreateWindow ::engine::sdl::api.SDL_CreateWindow
-#define SDL_Delay ::engine::sdl::api.SDL_Delay
-#define SDL_DestroyWindow ::engine::sdl::api.SDL_DestroyWindow
-#define SDL_GL_CreateContext ::engine::sdl::api.SDL_GL_CreateContext
-#define SDL_GL_DeleteContext ::engine::sdl::api.SDL_GL_DeleteContext
-#define SDL_GL_GetDrawableSize ::engine::sdl::api.SDL_GL_GetDrawableSize
-#define SDL_GL_GetProcAddress ::engine::sdl::api.SDL_GL_GetProcAddress
-#define SDL_GL_MakeCurrent ::engine::sdl::api.SDL_GL_MakeCurrent
-#define SDL_GL_SetAttribute ::engine::sdl::api.SDL_GL_SetAttribute
-#define SDL_GL_SetSwapInterval ::engine::sdl::api.SDL_GL_SetSwapInterval
-#define SDL_GL_SwapWindow ::engine::sdl::api.SDL_GL_SwapWindow
-#define SDL_GameControllerClose ::engine::sdl::api.SDL_GameControllerClose
-#define SDL_GameControllerGetJoystick ::engine::sdl::api.SDL_GameControllerGetJoystick
-#define SDL_GameControllerOpen ::engine::sdl::api.SDL_GameControllerOpen
-#define SDL_GetCurrentVideoDriver ::engine::sdl::api.SDL_GetCurrentVideoDriver
-#define SDL_GetError ::engine::sdl::api.SDL_GetError
-#define SDL_GetPerformanceCounter ::engine::sdl::api.SDL_GetPerformanceCounter
-#define SDL_GetPerformanceFrequency ::engine::sdl::api.SDL_GetPerformanceFrequency
-#define SDL_GetPrefPath ::engine::sdl::api.SDL_GetPrefPath
-#define SDL_GetWindowSize ::engine::sdl::api.SDL_GetWindowSize
-#define SDL_InitSubSystem ::engine::sdl::api.SDL_InitSubSystem
-#define SDL_JoystickInstanceID ::engine::sdl::api.SDL_JoystickInstanceID
-#define SDL_LockAudioDevice ::engine::sdl::api.SDL_LockAudioDevice
-#define SDL_OpenAudioDevice ::engine::sdl::api.SDL_OpenAudioDevice
-#define SDL_OpenURL ::engine::sdl::api.SDL_OpenURL
-#define SDL_PauseAudioDevice ::engine::sdl::api.SDL_PauseAudioDevice
-#define SDL_PollEvent ::engine::sdl::api.SDL_PollEvent
-#define SDL_QuitSubSystem ::engine::sdl::api.SDL_QuitSubSystem
-#define SDL_SetHint ::engine::sdl::api.SDL_SetHint
-#define SDL_UnlockAudioDevice ::engine::sdl::api.SDL_UnlockAudioDevice
-#define SDL_WaitEventTimeout ::engine::sdl::api.SDL_WaitEventTimeout
-#define SDL_free ::engine::sdl::api.SDL_free
+// The backend's code lives in namespace engine, so its plain calls (SDL_CreateWindow(...)) find
+// these names before the library's own: each is a variable holding the function, and a call
+// through a variable makes no argument-dependent lookup that could reach the library's
+// declaration. With the library opened at run time they are the table's entries; linked, the
+// library's functions themselves. A new SDL function goes into the list above only. The file that
+// fills the table (LR_SDL_NO_RENAME) sees the library's own names.
+#if !defined(LR_SDL_NO_RENAME)
+namespace engine {
+#if defined(LR_SDL_RUNTIME)
+#define LR_SDL_ALIAS(name) inline auto& name = ::engine::sdl::api.name;
+#else
+#define LR_SDL_ALIAS(name) inline constexpr auto name = &::name;
+#endif
+LR_SDL_FUNCTIONS(LR_SDL_ALIAS)
+#undef LR_SDL_ALIAS
+} // namespace engine
 #endif

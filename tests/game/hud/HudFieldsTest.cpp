@@ -23,20 +23,11 @@
 using game::CameraFollow;
 using game::GUIManager;
 using game::SoundManager;
-using Names = std::vector<std::string>;
+using lrtest::Names;
+using lrtest::namesOf;
+using lrtest::staticsOf;
 
 namespace {
-
-Names namesOf(engine::Component& c) {
-    engine::FieldNameCollector names;
-    c.visit(names);
-    return names.names;
-}
-template <class T> Names staticsOf() {
-    engine::FieldNameCollector names;
-    T::visitStatics(names);
-    return names.names;
-}
 
 TEST(HudFields, NamesInDeclarationOrder) {
     CameraFollow cam;

@@ -18,13 +18,8 @@
 
 namespace {
 
-using Names = std::vector<std::string>;
-
-Names namesOf(engine::Component& c) {
-    engine::FieldNameCollector names;
-    c.visit(names);
-    return names.names;
-}
+using lrtest::Names;
+using lrtest::namesOf;
 
 Names numbered(const char* prefix) {
     Names n;

@@ -10,18 +10,6 @@
 namespace {
 
 using namespace lrtest;
-using Names = std::vector<std::string>;
-
-Names namesOf(engine::Component& c) {
-    engine::FieldNameCollector names;
-    c.visit(names);
-    return names.names;
-}
-template <class T> Names staticsOf() {
-    engine::FieldNameCollector names;
-    T::visitStatics(names);
-    return names.names;
-}
 
 TEST(Fields, NamesInDeclarationOrder) {
     GameAttribute ga;

@@ -2,6 +2,8 @@
 // traces), their defaults, and a write-read-write round trip of a loaded street.
 #include <gtest/gtest.h>
 
+#include "support/FieldRoundTrip.h"
+
 #include "engine/content/JsonFields.h"
 #include "engine/core/World.h"
 #include "game/items/Item.h"
@@ -12,22 +14,12 @@
 using game::Building;
 using game::ColliderSpawnCheck;
 using game::PatternSystem;
-using Names = std::vector<std::string>;
+using lrtest::Names;
+using lrtest::namesOf;
+using lrtest::staticsOf;
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-Names namesOf(engine::Component& c) {
-    engine::FieldNameCollector names;
-    c.visit(names);
-    return names.names;
-}
-
-template <class T> Names staticsOf() {
-    engine::FieldNameCollector names;
-    T::visitStatics(names);
-    return names.names;
-}
 
 Names keysOf(const Json& j) {
     Names out;
