@@ -18,6 +18,13 @@
 
 namespace {
 
+// The game's own SDL calls, as the backend makes them (through its table where SDL is opened at
+// run time).
+using engine::SDL_GameControllerClose;
+using engine::SDL_GameControllerOpen;
+using engine::SDL_GetError;
+using engine::SDL_PollEvent;
+
 // The SDL calls only this test makes (the game's own list has no virtual joystick); the game
 // controller calls are the game's.
 struct VirtualPadApi {

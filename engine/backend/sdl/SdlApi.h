@@ -64,8 +64,10 @@ extern Api api;
 // these names before the library's own: each is a variable holding the function, and a call
 // through a variable makes no argument-dependent lookup that could reach the library's
 // declaration. With the library opened at run time they are the table's entries; linked, the
-// library's functions themselves. A new SDL function goes into the list above only. The file that
-// fills the table (LR_SDL_NO_RENAME) sees the library's own names.
+// library's functions themselves. Code outside namespace engine (a test) takes them with a
+// using-declaration; a call that misses them shows as an undefined reference where SDL is not
+// linked. A new SDL function goes into the list above only. The file that fills the table
+// (LR_SDL_NO_RENAME) sees the library's own names.
 #if !defined(LR_SDL_NO_RENAME)
 namespace engine {
 #if defined(LR_SDL_RUNTIME)
