@@ -101,6 +101,7 @@ shot "$(fresh pause)" pause.txt "1210:pause" --level 1
 shot "$(fresh gameover)" gameover.txt "1480:gameover" --level 1
 shot "$(fresh fail)" fail.txt "990:fail" --level 1
 shot "$(fresh settings)" settings.txt "130:settings"
+shot "$(fresh settings_pad)" settings_pad.txt "130:settings_pad"
 # Level 1's run with the high-contrast obstacle palette switched on in the menu first.
 if wanted run_contrast; then
     contrast=$(fresh contrast)

@@ -400,20 +400,28 @@ void GuiSystem::drawFocus(float w, float h) {
         up = runningComponent<UIRect>(sl->entity())->screenRect();
     else
         return;
-    Rect r = toTopLeft(up, h);
+    const Rect r = toTopLeft(up, h);
     const float t = std::max(3.0f, h * 0.006f);
     DrawCommand cmd;
     cmd.kind = DrawKind::Texture;
     cmd.clip = Rect{0, 0, w, h};
-    cmd.color = Color{1.0f, 0.85f, 0.1f, 1.0f};
-    const Rect sides[] = {{r.x - t, r.y - t, r.width + 2 * t, t},
-                          {r.x - t, r.y + r.height, r.width + 2 * t, t},
-                          {r.x - t, r.y, t, r.height},
-                          {r.x + r.width, r.y, t, r.height}};
-    for (const Rect& side : sides) {
-        cmd.rect = side;
-        m_elements.add(cmd);
-    }
+    // A dark line against the element and a yellow one outside it: the ring stands out on dark
+    // panels, light buttons and a yellow slider alike.
+    auto ring = [&](float inset, float width, Color c) {
+        const Rect o{r.x - inset - width, r.y - inset - width, r.width + 2 * (inset + width),
+                     r.height + 2 * (inset + width)};
+        cmd.color = c;
+        const Rect sides[] = {{o.x, o.y, o.width, width},
+                              {o.x, o.y + o.height - width, o.width, width},
+                              {o.x, o.y + width, width, o.height - 2 * width},
+                              {o.x + o.width - width, o.y + width, width, o.height - 2 * width}};
+        for (const Rect& side : sides) {
+            cmd.rect = side;
+            m_elements.add(cmd);
+        }
+    };
+    ring(0, std::round(t * 0.6f), Color{0.02f, 0.03f, 0.08f, 1.0f});
+    ring(std::round(t * 0.6f), t, Color{1.0f, 0.85f, 0.1f, 1.0f});
 }
 
 void GuiSystem::dispatchClicks() {
