@@ -114,6 +114,8 @@ void PhysicsSystem::addTrigger(TriggerVolume& t) {
         c.extent = &s.sphere->radius;
         c.extentFloats = 1;
     }
+    // 6 floats (box) or 4 (sphere) in a row: 3 or 2 eight-byte words.
+    if (c.extentFloats && c.extent == c.center + 3) c.packedWords = c.extentFloats == 3 ? 3 : 2;
     t.m_physicsSlot = slot;
 }
 
@@ -189,6 +191,23 @@ void PhysicsSystem::phase(Phase p) {
 // True when the trigger's local box or sphere is, bit for bit, the one it was placed with (a
 // change of sign of a zero or a NaN counts as a change: a needless refresh, never a missed one).
 template <class Check> inline bool sameLocalShape(const Check& c) {
+    if (c.packedWords) {
+        // Centre and extent lie side by side in the volume, as in local: compare 8 bytes at a time.
+        const char* f = reinterpret_cast<const char*>(c.center);
+        const char* l = reinterpret_cast<const char*>(c.local);
+        uint64_t x0, x1, y0, y1;
+        std::memcpy(&x0, f, 8);
+        std::memcpy(&y0, l, 8);
+        std::memcpy(&x1, f + 8, 8);
+        std::memcpy(&y1, l + 8, 8);
+        uint64_t d = (x0 ^ y0) | (x1 ^ y1);
+        if (c.packedWords == 3) {
+            std::memcpy(&x0, f + 16, 8);
+            std::memcpy(&y0, l + 16, 8);
+            d |= x0 ^ y0;
+        }
+        return d == 0;
+    }
     if (c.extentFloats == 3)
         return std::memcmp(c.center, c.local, 3 * sizeof(float)) == 0 &&
                std::memcmp(c.extent, c.local + 3, 3 * sizeof(float)) == 0;

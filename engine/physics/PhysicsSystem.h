@@ -95,6 +95,7 @@ private:
         int64_t addedFrame = 0;        // joins the phase of the frame after this one
         float local[6] = {};           // local fields of the placement
         uint8_t extentFloats = 0;      // 3 box, 1 sphere, 0 another kind (placed every frame)
+        uint8_t packedWords = 0;       // the local fields as 8-byte words when they lie in a row
         bool shapeValid = false;
         bool placed = false; // took part in this phase
     };
