@@ -2,8 +2,10 @@
 // placement, item recycling and the track reset.
 #include "game/track/PatternSystem.h"
 
+#include <algorithm>
 #include <string>
 
+#include "engine/core/Assert.h"
 #include "engine/core/World.h"
 #include "game/items/Item.h"
 #include "game/track/Building.h"
@@ -508,6 +510,7 @@ void PatternSystem::CheckAddBuilding_Right(int i, int j, QueueFloor& floor) {
 void PatternSystem::SetPosBuilding_Left(int i, int j, QueueFloor& floor) {
     Building* b = building_Script[size_t(i)].get();
     if (!b) return;
+    ENGINE_ASSERT(!b->buildingActive, "a building handed out stands parked, on no floor");
     b->entity().setParent(floor.floorObj.get());
     if (size_t(j) < defaultPosBuilding_Left.size()) b->transform().setLocalPosition(defaultPosBuilding_Left[size_t(j)]);
     b->transform().setEulerAngles(angleLeft);
@@ -519,6 +522,7 @@ void PatternSystem::SetPosBuilding_Left(int i, int j, QueueFloor& floor) {
 void PatternSystem::SetPosBuilding_Right(int i, int j, QueueFloor& floor) {
     Building* b = building_Script[size_t(i)].get();
     if (!b) return;
+    ENGINE_ASSERT(!b->buildingActive, "a building handed out stands parked, on no floor");
     b->entity().setParent(floor.floorObj.get());
     if (size_t(j) < defaultPosBuilding_Right.size())
         b->transform().setLocalPosition(defaultPosBuilding_Right[size_t(j)]);
@@ -599,6 +603,7 @@ void PatternSystem::setPosItem(int s, int t, int idx, QueueFloor& floor, std::ve
     if (idx < 0 || size_t(idx) >= list.size() || s < 0 || size_t(s) >= slots.size()) return;
     Item* x = list[size_t(idx)].get();
     if (!x) return;
+    ENGINE_ASSERT(!x->itemActive && x->itemID == t + 1, "an item handed out is a parked one of its own pool");
     x->entity().setParent(floor.floorObj.get());
     if (size_t(s) < positions.size()) x->transform().setLocalPosition(positions[size_t(s)]);
     x->itemActive = true;
@@ -640,7 +645,11 @@ void PatternSystem::ReturnItemWithType(Item& _item) {
 
 void PatternSystem::ReturnItem(Item& _item, int itemID) {
     if (_item.itemID != itemID || itemID < 1 || size_t(itemID) > item_Type_Script.size()) return;
-    item_Type_Script[size_t(itemID) - 1].itemList.push_back(&_item);
+    std::vector<engine::Ref<Item>>& list = item_Type_Script[size_t(itemID) - 1].itemList;
+    ENGINE_ASSERT(!_item.itemActive, "a returned item is parked");
+    ENGINE_ASSERT(std::none_of(list.begin(), list.end(), [&](const engine::Ref<Item>& r) { return r.get() == &_item; }),
+                  "an item is returned to its pool twice");
+    list.push_back(&_item);
 }
 
 } // namespace game

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Assert.h"
 #include "engine/core/World.h"
 #include "game/items/Item.h"
 #include "game/track/Building.h"
@@ -617,6 +618,32 @@ TEST_F(Items, ReturnedItemsGoToTheBackAndClearTheBounds) {
     ps->ReturnItemWithType(*a);
     EXPECT_EQ(names(freeList(2)), (std::vector<std::string>{"B3", "A3"}));
 }
+
+#if !defined(NDEBUG) || defined(LR_ENGINE_ASSERTS)
+namespace {
+int g_poolFaults = 0;
+void countPoolFault(const char*, const char*, const char*, int) { ++g_poolFaults; }
+} // namespace
+
+TEST_F(Items, PoolMembershipFaultsTripTheAsserts) {
+    // Checked builds: an item returned twice would be handed out to two slots at once, and one
+    // handed out while on a floor would leave its first slot.
+    slots(1, 2);
+    freeLists({2});
+    itemPattern({1, 0}, {0, 0}, {0, 0});
+    g_poolFaults = 0;
+    engine::AssertHandler old = engine::setAssertHandler(&countPoolFault);
+    Item* a = freeList(0)[0].get();
+    ps->ReturnItemWithType(*a); // still in its pool
+    EXPECT_EQ(g_poolFaults, 1);
+    ps->item_Type_Script[0].itemList.pop_back();
+    a->itemActive = true; // on a floor, yet first in its pool
+    auto f = floor(32);
+    ps->SetPosItem_Left_For_Type(0, 0, 0, f);
+    EXPECT_EQ(g_poolFaults, 2);
+    engine::setAssertHandler(old);
+}
+#endif
 
 TEST_F(Track, ACollectedItemReturnsOnlyWhenItsFloorIsEmptied) {
     smallStreet();
