@@ -16,6 +16,8 @@ build | serve) ;;
 *) echo "web.sh: unknown mode '$mode' (build or serve)" >&2; exit 2 ;;
 esac
 OUT=${LR_WEB_DIR:-build-web}
+# Parallel jobs ($LR_JOBS, else one per core).
+JOBS=${LR_JOBS:-$(nproc)}
 mkdir -p "$OUT"
 OUT=$(cd "$OUT" && pwd)
 
@@ -64,14 +66,14 @@ SRC
     emcmake cmake -S "$work/sdl2" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF \
         -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DCMAKE_INSTALL_PREFIX="$SDL_PREFIX" >"$work/configure.log" 2>&1 ||
         { tail -20 "$work/configure.log" >&2; exit 1; }
-    cmake --build "$work/build" -j "$(nproc)" >"$work/build.log" 2>&1 || { tail -20 "$work/build.log" >&2; exit 1; }
+    cmake --build "$work/build" -j "$JOBS" >"$work/build.log" 2>&1 || { tail -20 "$work/build.log" >&2; exit 1; }
     cmake --install "$work/build" >/dev/null
     rm -rf "$work"
 fi
 
 emcmake cmake -S . -B "$OUT/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLR_BUILD_TESTS=OFF -DLR_BUILD_BENCH=OFF \
     -DLR_WEB_SDL_DIR="$SDL_PREFIX" -DLR_WEB_OUT="$OUT" >/dev/null
-cmake --build "$OUT/cmake" -j "$(nproc)"
+cmake --build "$OUT/cmake" -j "$JOBS"
 [ -f "$OUT/index.html" ] && [ -f "$OUT/headless/lanerunner.js" ] || { echo "web: the build is incomplete" >&2; exit 1; }
 echo "web: built $OUT/index.html and $OUT/headless/lanerunner.js"
 [ "$mode" = build ] && exit 0

@@ -252,9 +252,7 @@ struct InputScript::Reader {
     void step(LineParser& p, int64_t frame) {
         std::string_view t = p.need("seconds after 'dt'");
         double v = 0;
-        auto [q, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (ec != std::errc() || q != t.data() + t.size() || !std::isfinite(v))
-            p.fail("expected seconds after 'dt', found " + quoted(t));
+        if (!parseDouble(t, v) || !std::isfinite(v)) p.fail("expected seconds after 'dt', found " + quoted(t));
         // The window's steps are clamped to 1/3 s; a fixed step may be up to 1 s.
         if (v <= 0 || v > 1) p.fail("dt " + quoted(t) + " is out of range (above 0, at most 1 second)");
         p.expectEnd();
