@@ -9,6 +9,7 @@
 #include "engine/content/AssetParsers.h"
 #include "engine/content/JsonFields.h"
 #include "engine/core/Log.h"
+#include "engine/core/Workers.h"
 #include "engine/gui/UIButton.h"
 
 namespace engine {
@@ -153,10 +154,11 @@ void collectIncludes(const json& list, std::vector<std::string>& out) {
 
 void ContentLoader::Impl::startSceneParse() {
     // Parsing is pure work on text: a worker does it while the assets, the templates and the first
-    // scene load, so checking every scene costs start-up little more than staging them.
+    // scene load, so checking every scene costs start-up little more than staging them (in the
+    // browser, with no threads, it runs when its result is first wanted).
     std::vector<std::string> scenes = m_scenes;
     const FileSource* source = m_source.get();
-    m_parseJob = std::async(std::launch::async, [scenes, source] {
+    m_parseJob = std::async(kWorkerLaunch, [scenes, source] {
         std::map<std::string, json> out;
         std::vector<std::string> todo;
         for (const auto& s : scenes) todo.push_back("scenes/" + s + ".json");
