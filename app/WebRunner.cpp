@@ -19,6 +19,7 @@ namespace {
 struct Browser {
     std::unique_ptr<AppContext> ctx;
     std::unique_ptr<WindowLoop> loop;
+    int contextRestores = 0;
 };
 Browser* g_browser = nullptr;
 
@@ -32,7 +33,27 @@ void frameCallback() {
     // clang-format on
 }
 
+// The browser may take the WebGL context away (a GPU reset, too many contexts in other tabs) and
+// give it back later. While it is gone the level is paused, as on focus loss, and frames draw
+// nothing; once it is back the renderer rebuilds everything it drew with on the same canvas.
+EM_BOOL onContextLost(int, const void*, void*) {
+    pauseRunningLevel(*g_browser->ctx);
+    g_browser->loop->contextLost();
+    return EM_TRUE; // preventDefault: without it the browser never restores the context
+}
+
+EM_BOOL onContextRestored(int, const void*, void*) {
+    if (g_browser->loop->contextRestored()) ++g_browser->contextRestores;
+    return EM_TRUE;
+}
+
 } // namespace
+
+// Test hook: how many times the renderer was rebuilt on a restored WebGL context.
+extern "C" EMSCRIPTEN_KEEPALIVE int lr_context_restores() { return g_browser ? g_browser->contextRestores : 0; }
+
+// Test hook: a gamepad is connected as far as the game's input knows (it has seen the pad arrive).
+extern "C" EMSCRIPTEN_KEEPALIVE int lr_gamepad_connected() { return g_browser && g_browser->ctx->input.padConnected(); }
 
 // Test and tool hook: where the named UI element or HUD button is on screen, as "x y" in drawable
 // pixels from the top-left, or "" when nothing of that name can be clicked now. The name
@@ -62,6 +83,8 @@ int runInBrowser(std::unique_ptr<AppContext> ctx) {
     g_browser->ctx = std::move(ctx);
     g_browser->loop = std::make_unique<WindowLoop>(*g_browser->ctx, g_browser->ctx->options);
     if (int code = g_browser->loop->open()) return code;
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, onContextRestored);
     // 0 frames a second: the browser's own display rate (requestAnimationFrame).
     emscripten_set_main_loop(frameCallback, 0, false);
     return 0;

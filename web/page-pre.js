@@ -65,7 +65,8 @@ function autoResumeAudioContext(ctx) {
   Module['audioContext'] = ctx;
 }
 
-// For tests and tools: the last trace line, the settings saves, the audio state.
+// For tests and tools: the last trace line, the settings saves, the audio state, whether the
+// game has seen a gamepad, how often the renderer was rebuilt on a restored WebGL context.
 Module['lanerunner'] = {
   lastTraceLine: function () {
     var text;
@@ -80,6 +81,8 @@ Module['lanerunner'] = {
     try { return FS.readFile(lrSettingsDir + '/lanerunner/settings.txt', { encoding: 'utf8' }); } catch (e) { return null; }
   },
   audioState: function () { return Module['audioContext'] ? Module['audioContext'].state : 'none'; },
+  gamepadConnected: function () { return ccall('lr_gamepad_connected', 'number', [], []) !== 0; },
+  contextRestores: function () { return ccall('lr_context_restores', 'number', [], []); },
 };
 // Where the named UI element is, in the page's CSS pixels, or null when it cannot be clicked now.
 Module['lanerunner'].elementAt = function (name) {

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { clickElement, closeInterstitial, haveChromium, havePage, lastFrame, openBrowser, until, untilFrame } from './support.mjs';
+import { clickElement, closeInterstitial, haveChromium, havePage, lastFrame, openBrowser, until, untilFrame, untilFrameAfter } from './support.mjs';
 
 const skip = !haveChromium ? 'Chromium is not installed' : !havePage ? 'the web build is missing (scripts/web.sh build)' : false;
 
@@ -40,7 +40,7 @@ describe('browser', { skip }, () => {
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     // No fatal hits while the test looks at lanes: the same override as --set on the command line.
-    await page.goto(browser.url + '?set=GameAttribute.ageless=true&trace-types=Controller,GameAttribute,timer');
+    await page.goto(browser.url + '?set=GameAttribute.ageless=true&trace-types=Controller,GameAttribute,timer&trace-entities=Player');
     await untilFrame(page, (f) => f.scene === 'mainmanu' && f.frame >= 30, 'the menu');
 
     // The canvas fills the window at the device pixel ratio.
@@ -64,8 +64,10 @@ describe('browser', { skip }, () => {
       now = await lastFrame(page);
       if (!run && now && now.components.GameAttribute && now.components.GameAttribute.isPlaying && now.components.Controller) run = now;
     }
-    assert.ok(run && now.frame > run.frame + 30, 'the run started and goes on');
+    assert.ok(run && now.frame > run.frame + 30, 'the run is loaded and its frames go on');
     assert.equal(run.components.Controller.positionStand, 'Middle');
+    // Once the street is built the runner is under way.
+    await untilFrame(page, (f) => f.entities.Player.position[2] > 5, 'the runner under way');
     await page.keyboard.press('d');
     await untilFrame(page, (f) => f.components.Controller.positionStand === 'Right', 'a lane change to the right');
     await page.keyboard.press('a');
@@ -91,7 +93,12 @@ describe('browser', { skip }, () => {
     await setHidden(true);
     // While hidden the game draws and steps nothing; back in front it shows the pause panel.
     const hiddenAt = await lastFrame(page);
-    await page.waitForTimeout(500);
+    // Thirty of the browser's animation frames go by (the page is not really in the background).
+    await page.evaluate(() => new Promise((done) => {
+      let n = 0;
+      const tick = () => (++n >= 30 ? done() : requestAnimationFrame(tick));
+      requestAnimationFrame(tick);
+    }));
     assert.ok((await lastFrame(page)).frame <= hiddenAt.frame + 1, 'no frames step while the tab is hidden');
     await setHidden(false);
     await untilFrame(page, (f) => f.timeScale === 0, 'the pause after the tab was hidden');
@@ -108,14 +115,67 @@ describe('browser', { skip }, () => {
       window.lrLose = Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
       window.lrLose.loseContext();
     });
-    await untilFrame(page, (f) => f.timeScale === 0, 'the pause on context loss');
+    const lost = await untilFrame(page, (f) => f.timeScale === 0, 'the pause on context loss');
+    // Frames go on (drawing nothing) while the context is away.
+    await untilFrameAfter(page, lost.frame + 10, 'frames while the context is lost');
+    assert.equal(await page.evaluate(() => Module.lanerunner.contextRestores()), 0);
     await page.evaluate(() => window.lrLose.restoreContext());
-    await until(page, () => Module.lanerunner.contextRestores() > 0, null, 'the rebuild on the new context');
-    const before = await lastFrame(page);
-    await untilFrame(page, (f) => f.frame > before.frame + 30, 'frames after the restore');
+    await until(page, () => Module.lanerunner.contextRestores() === 1, null, 'the rebuild on the new context');
+    const restored = await lastFrame(page);
+    await untilFrameAfter(page, restored.frame + 30, 'frames after the restore');
     const colours = await coloursIn(page, await page.screenshot());
     assert.ok(colours > 200, `the restored frame shows ${colours} colours`);
+    // The pause panel works on the new context: resume, and the clock runs again.
+    await clickElement(page, 'ResumeButton');
+    const resumed = await untilFrame(page, (f) => f.timeScale === 1, 'the run resumed');
+    const later = await untilFrameAfter(page, resumed.frame + 10, 'frames after the resume');
+    assert.ok(later.components.timer.timeremaining < resumed.components.timer.timeremaining, 'the clock runs again');
     assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('a standard-mapping gamepad steers, jumps and pauses', async () => {
+    const page = await browser.context.newPage();
+    // The Gamepad API, mocked: one pad in the standard layout (buttons 0 south, 1 east, 9 start,
+    // 12-15 d-pad up, down, left, right), plugged in once the page runs.
+    await page.addInitScript(() => {
+      const pad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+        axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+      const pads = [null, null, null, null];
+      Object.defineProperty(Navigator.prototype, 'getGamepads', { configurable: true, value: () => pads });
+      window.lrPad = {
+        plug() {
+          pads[0] = pad;
+          const e = new Event('gamepadconnected');
+          e.gamepad = pad;
+          window.dispatchEvent(e);
+        },
+        button(n, down) {
+          pad.buttons[n] = { pressed: down, touched: down, value: down ? 1 : 0 };
+          pad.timestamp += 1;
+        },
+      };
+    });
+    await page.goto(browser.url + '?level=1&set=GameAttribute.ageless=true&trace-types=Controller,GameAttribute&trace-entities=Player');
+    await untilFrame(page, (f) => f.components.GameAttribute && f.components.GameAttribute.isPlaying && f.components.Controller, 'the run', 120000);
+    await page.evaluate(() => window.lrPad.plug());
+    await until(page, () => Module.lanerunner.gamepadConnected(), null, 'the game seeing the pad');
+    // Commands count once the runner is under way (the street is built).
+    await untilFrame(page, (f) => f.entities.Player.position[2] > 5, 'the runner under way');
+    // A button held until the game has seen what it does, then let go for a frame or two (the
+    // pad is sampled once a frame: a release and a press between two samples would go unseen).
+    const press = async (n, pred, what) => {
+      await page.evaluate((b) => window.lrPad.button(b, true), n);
+      const f = await untilFrame(page, pred, what);
+      await page.evaluate((b) => window.lrPad.button(b, false), n);
+      await untilFrameAfter(page, f.frame + 2, 'frames after the release');
+      return f;
+    };
+    await press(15, (f) => f.components.Controller.positionStand === 'Right', 'd-pad right: a lane change');
+    await press(14, (f) => f.components.Controller.positionStand === 'Middle', 'd-pad left: back to the middle');
+    await press(0, (f) => f.components.Controller.moveDir[1] > 0, 'south: a jump');
+    await press(9, (f) => f.timeScale === 0, 'start: the pause');
+    await press(9, (f) => f.timeScale === 1, 'start again: the run resumes');
     await page.close();
   });
 

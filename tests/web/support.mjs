@@ -59,6 +59,14 @@ export function untilFrame(page, pred, what, timeout) {
   }, pred.toString(), what, timeout);
 }
 
+/// Waits for a frame later than `frame`, and returns its line.
+export function untilFrameAfter(page, frame, what, timeout) {
+  return until(page, (from) => {
+    const line = window.Module && Module.lanerunner && Module.lanerunner.lastTraceLine();
+    return line && line.frame > from ? line : null;
+  }, frame, what, timeout);
+}
+
 /// Clicks the named UI element or HUD button where the game draws it, with the real mouse.
 export async function clickElement(page, name) {
   const at = await until(page, (n) => window.Module && Module.calledRun && Module.lanerunner.elementAt(n), name, `element ${name} on screen`);
