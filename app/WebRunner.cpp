@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "app/WindowRunner.h"
 #include "engine/backend/sdl/GlRenderer.h"
@@ -20,11 +21,23 @@ struct Browser {
     std::unique_ptr<AppContext> ctx;
     std::unique_ptr<WindowLoop> loop;
     int contextRestores = 0;
+    // How long each frame callback took, in milliseconds (the first 65,536 frames), for the
+    // browser figures in bench/README.md.
+    std::vector<float> frameMs;
 };
 Browser* g_browser = nullptr;
 
 void frameCallback() {
-    if (g_browser->loop->frame()) return;
+    const double start = emscripten_get_now();
+    const bool more = g_browser->loop->frame();
+    if (g_browser->frameMs.size() < 65536) g_browser->frameMs.push_back(float(emscripten_get_now() - start));
+    if (g_browser->frameMs.size() == 1) {
+        // The page's clock counts from the navigation: this is the time to the first frame.
+        // clang-format off
+        EM_ASM({ Module['lanerunner']['firstFrameMs'] = performance.now(); });
+        // clang-format on
+    }
+    if (more) return;
     emscripten_cancel_main_loop();
     int code = g_browser->loop->finish();
     // The page says the game has ended (the menu's exit, or --frames reached).
@@ -51,6 +64,12 @@ EM_BOOL onContextRestored(int, const void*, void*) {
 
 // Test hook: how many times the renderer was rebuilt on a restored WebGL context.
 extern "C" EMSCRIPTEN_KEEPALIVE int lr_context_restores() { return g_browser ? g_browser->contextRestores : 0; }
+
+// Tool hook: the duration of frame callback `i` in milliseconds, or -1 past the last recorded.
+extern "C" EMSCRIPTEN_KEEPALIVE double lr_frame_ms(int i) {
+    if (!g_browser || i < 0 || size_t(i) >= g_browser->frameMs.size()) return -1;
+    return g_browser->frameMs[size_t(i)];
+}
 
 // Test hook: a gamepad is connected as far as the game's input knows (it has seen the pad arrive).
 extern "C" EMSCRIPTEN_KEEPALIVE int lr_gamepad_connected() { return g_browser && g_browser->ctx->input.padConnected(); }

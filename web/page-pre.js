@@ -83,6 +83,13 @@ Module['lanerunner'] = {
   audioState: function () { return Module['audioContext'] ? Module['audioContext'].state : 'none'; },
   gamepadConnected: function () { return ccall('lr_gamepad_connected', 'number', [], []) !== 0; },
   contextRestores: function () { return ccall('lr_context_restores', 'number', [], []); },
+  // Milliseconds each frame callback took (the game's frame: events, step, drawing calls).
+  frameTimes: function (from) {
+    var out = [];
+    for (var i = from || 0, t; (t = ccall('lr_frame_ms', 'number', ['number'], [i])) >= 0; ++i) out.push(t);
+    return out;
+  },
+  firstFrameMs: null,
 };
 // Where the named UI element is, in the page's CSS pixels, or null when it cannot be clicked now.
 Module['lanerunner'].elementAt = function (name) {

@@ -2,7 +2,7 @@
 // node tests/web/screenshots.mjs [OUT_DIR]   (default docs/screenshots; needs scripts/web.sh build)
 import { join } from 'node:path';
 
-import { closeInterstitial, lastFrame, openBrowser, repo, untilFrame } from './support.mjs';
+import { openBrowser, repo, untilFrame } from './support.mjs';
 
 const out = process.argv[2] || join(repo, 'docs', 'screenshots');
 const browser = await openBrowser({ width: 1280, height: 720 });
@@ -12,18 +12,11 @@ try {
   await untilFrame(page, (f) => f.scene === 'mainmanu' && f.frame >= 90, 'the menu');
   await page.screenshot({ path: join(out, 'web_menu.png') });
 
-  await page.goto(browser.url + '?level=1&seed=1&set=GameAttribute.ageless=true&trace-types=GameAttribute');
-  let start = null;
-  for (let waited = 0; waited < 180000; waited += 250) {
-    await closeInterstitial(page, 0.25);
-    const f = await lastFrame(page);
-    if (f && f.components.GameAttribute && f.components.GameAttribute.isPlaying) {
-      // The run waits for the first move: a jump starts it.
-      if (!start) await page.keyboard.press('w');
-      start = start || f;
-      if (f.frame > start.frame + 150) break;
-    }
-  }
+  await page.goto(browser.url + '?level=1&seed=1&set=GameAttribute.ageless=true&trace-types=GameAttribute&trace-entities=Player');
+  // The run under way: the street built and the runner some way down it, one lane to the right.
+  await untilFrame(page, (f) => f.entities.Player && f.entities.Player.position[2] > 20, 'the runner under way', 180000);
+  await page.keyboard.press('d');
+  await untilFrame(page, (f) => f.entities.Player.position[2] > 45, 'the runner further on', 180000);
   await page.screenshot({ path: join(out, 'web_run.png') });
   console.log(`screenshots: ${join(out, 'web_menu.png')}, ${join(out, 'web_run.png')}`);
 } finally {

@@ -15,7 +15,8 @@ export const haveChromium = existsSync(chromiumPath);
 export const havePage = existsSync(join(webDir, 'index.html'));
 
 /// A fresh Chromium profile (its own IndexedDB) and a server for the build; close() ends both.
-export async function openBrowser(viewport = { width: 960, height: 540 }) {
+/// extraArgs go to Chromium's command line.
+export async function openBrowser(viewport = { width: 960, height: 540 }, extraArgs = []) {
   const { chromium } = await import('playwright-core');
   const { serve } = await import(join(repo, 'web', 'serve.mjs'));
   const profile = mkdtempSync(join(tmpdir(), 'lanerunner-chromium-'));
@@ -25,7 +26,7 @@ export async function openBrowser(viewport = { width: 960, height: 540 }) {
     headless: true,
     viewport,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--no-first-run', '--autoplay-policy=user-gesture-required'],
+      '--disable-component-update', '--disable-sync', '--no-first-run', '--autoplay-policy=user-gesture-required', ...extraArgs],
   });
   return {
     context,
