@@ -81,7 +81,8 @@ SdlAudio::SdlAudio(World& world) : Audio(world) {
 
 SdlAudio::~SdlAudio() {
     if (World* w = &world(); w->service<Audio>() == this) w->setService<Audio>(nullptr);
-    if (m_pending.valid()) m_pending.wait();
+    for (Pending& p : m_pending)
+        if (p.pcm.valid()) p.pcm.wait();
     if (!m_device) return;
     // Closing waits for a running callback; the clips outlive it.
     SDL_CloseAudioDevice(m_device);
@@ -143,27 +144,38 @@ const SdlAudio::Clip* SdlAudio::load(uint32_t id, SoundData&& pcm) {
     return raw;
 }
 
-void SdlAudio::collectPending() {
-    if (!m_pending.valid()) return;
-    Pcm pcm = m_pending.get();
-    m_pendingIds.clear();
-    preload(std::move(pcm));
+void SdlAudio::collectPending(size_t index) {
+    Pending p = std::move(m_pending[index]);
+    m_pending.erase(m_pending.begin() + std::ptrdiff_t(index));
+    SoundData pcm = p.pcm.get();
+    if (m_device && !m_clips.count(p.id)) load(p.id, std::move(pcm));
+}
+
+void SdlAudio::collectAllPending() {
+    while (!m_pending.empty()) collectPending(m_pending.size() - 1);
 }
 
 void SdlAudio::preloadInBackground(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes) {
     if (!m_device) return;
-    collectPending();
-    std::vector<std::pair<uint32_t, const SoundRecipe*>> now, later;
-    for (const auto& r : recipes) (r.second->duration > 2.0f ? later : now).push_back(r);
+    collectAllPending();
+    std::vector<std::pair<uint32_t, const SoundRecipe*>> now;
+    // The long ones start first, each on its own worker, so the short ones made here overlap them
+    // and the first music asked for waits for its own synthesis only.
+    for (const auto& r : recipes) {
+        if (r.second->duration > 2.0f) {
+            const SoundRecipe* recipe = r.second;
+            m_pending.push_back({r.first, std::async(kWorkerLaunch, [recipe] { return synthesize(*recipe, kRate); })});
+        } else {
+            now.push_back(r);
+        }
+    }
     preload(synthesizeAll(now));
-    for (const auto& r : later) m_pendingIds.push_back(r.first);
-    if (!later.empty()) m_pending = std::async(kWorkerLaunch, [later] { return synthesizeAll(later); });
 }
 
 const SdlAudio::Clip* SdlAudio::clip(SoundRef ref) {
-    for (uint32_t id : m_pendingIds)
-        if (id == ref.id) {
-            collectPending();
+    for (size_t i = 0; i < m_pending.size(); ++i)
+        if (m_pending[i].id == ref.id) {
+            collectPending(i);
             break;
         }
     auto it = m_clips.find(ref.id);

@@ -43,8 +43,9 @@ public:
     static std::vector<std::pair<uint32_t, const SoundRecipe*>> recipesOf(const World& world);
     /// Keeps synthesized clips ready now, so no frame waits for synthesis later.
     void preload(Pcm&& pcm);
-    /// Synthesizes the short clips now and the long ones (music) on a worker thread; a clip
-    /// asked for before its worker is done waits for it. Recipes must outlive the service.
+    /// Synthesizes the long clips (music) on worker threads, one each, and the short ones now; a
+    /// clip asked for before its worker is done waits for that worker only. Recipes must outlive
+    /// the service.
     void preloadInBackground(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes);
 
 protected:
@@ -71,15 +72,19 @@ private:
 
     const Clip* clip(SoundRef ref);
     const Clip* load(uint32_t id, SoundData&& pcm);
-    void collectPending();
+    void collectPending(size_t index);
+    void collectAllPending();
     static void callback(void* self, uint8_t* stream, int bytes);
     void mix(int16_t* out, int frames);
     static int toVolume(float v);
 
     uint32_t m_device = 0; // 0: no device
     int m_outRate = 44100;
-    std::future<Pcm> m_pending;
-    std::vector<uint32_t> m_pendingIds;
+    struct Pending {
+        uint32_t id = 0;
+        std::future<SoundData> pcm;
+    };
+    std::vector<Pending> m_pending;                              // long clips still being synthesized
     std::unordered_map<uint32_t, std::unique_ptr<Clip>> m_clips; // null entry: no such sound
     // Owned by the audio thread while the device runs; the main thread holds the lock to change it.
     Channel m_channels[kChannels];
