@@ -51,6 +51,14 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
     cli.add_option("--record", o.recordFile, "Write the session's input as a replayable input script");
     cli.add_flag("--log", o.logToStderr,
                  "Also print the game's log lines on standard error (the trace always has them)");
+    cli.footer("Input script (--input): one event a line, 'FRAME VERB ARGS', the first frame is 1, '#' starts a\n"
+               "comment. Verbs:\n"
+               "  key down KEY, key up KEY\n"
+               "  pointer down X Y, pointer move X Y, pointer up  (screen pixels, origin at the bottom-left\n"
+               "      corner, y up; 'up' lifts where the pointer last was)\n"
+               "  pad button NAME down|up, pad stick X Y  (-1 to 1)\n"
+               "  click NAME  (press and release over the named UI element)\n"
+               "  call COMPONENT.OPERATION, dt SECONDS");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

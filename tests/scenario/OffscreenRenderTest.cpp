@@ -57,16 +57,18 @@ TEST(OffscreenRender, MenuFrameIsSavedAndShowsAScene) {
     EXPECT_GT(var, 100.0) << "the frame is nearly uniform";
 }
 
-// Sound through SDL's disk driver: the game's own mixer writes what a speaker would play. A run
-// that reaches the street plays music and one-shots: the output is not silent, both channels carry
-// the same mono mix, no sample jumps from one rail to the other (a mixer that let its sum wrap
-// around would), and loud moments stay under full scale (the limiter, not clipping).
+// Sound through SDL's disk driver: the game's own mixer writes what a speaker would play. A run in
+// fixed steps (the same frames on any machine) that reaches the street plays music and one-shots:
+// the output is not silent, both channels carry the same mono mix, no sample jumps from one rail
+// to the other (a mixer that let its sum wrap around would), and loud moments stay under full
+// scale (the limiter, not clipping).
 TEST(OffscreenRender, RunPlaysMixedSoundThroughTheDevice) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string raw = tempPath("audio.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    auto r = runExe("--size 320x180 --scene gameplay --level 1 --frames 700 --settings " + tempPath("settings.txt"));
+    auto r = runExe("--size 320x180 --scene gameplay --level 1 --frames 700 --dt 0.016666667 --settings " +
+                    tempPath("settings.txt"));
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("SDL_DISKAUDIOFILE");
     if (noGraphics(r)) GTEST_SKIP() << "no GLES context here: " << r.err;
