@@ -2,29 +2,20 @@
 // and resume, pause then exit to the menu, and a death followed by the summary's restart.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "support/RunExe.h"
+#include "support/Trace.h"
 
 namespace {
 
+using lrtest::hasEvent;
+using lrtest::writeInput;
+
 using nlohmann::json;
-
-bool hasEvent(const json& frame, const std::string& event) {
-    for (const auto& e : frame["events"])
-        if (e == event) return true;
-    return false;
-}
-
-std::string writeInput(const std::string& lines) {
-    std::string path = lrtest::tempPath("hud_input.txt");
-    std::ofstream(path) << lines;
-    return path;
-}
 
 std::vector<json> runScene(const std::string& script, int frames, const std::string& extra = "") {
     const std::string trace = lrtest::tempPath("hud.jsonl");
@@ -34,9 +25,7 @@ std::vector<json> runScene(const std::string& script, int frames, const std::str
                             lrtest::tempPath("s.txt") + " " + extra);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("no clickable element"), std::string::npos) << r.err;
-    std::vector<json> out;
-    for (const auto& l : lrtest::readLines(trace)) out.push_back(json::parse(l));
-    return out;
+    return lrtest::readTrace(trace);
 }
 
 // The frame (1-based) in which the track finished loading: the music's "play" line follows it.

@@ -2,7 +2,6 @@
 // seeing it unlocked, failing a level by obstacle contacts and restarting it.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -10,16 +9,14 @@
 #include "engine/core/Log.h"
 #include "engine/storage/SettingsStore.h"
 #include "support/RunExe.h"
+#include "support/Trace.h"
 
 namespace {
 
-using nlohmann::json;
+using lrtest::hasEvent;
+using lrtest::writeInput;
 
-bool hasEvent(const json& frame, const std::string& event) {
-    for (const auto& e : frame["events"])
-        if (e == event) return true;
-    return false;
-}
+using nlohmann::json;
 
 /// The text of the UIText on the named entity in a traced frame ("" when absent).
 std::string uiText(const json& frame, const std::string& entity) {
@@ -27,12 +24,6 @@ std::string uiText(const json& frame, const std::string& entity) {
     for (const auto& t : list)
         if (t["entity"] == entity) return t["text"];
     return "";
-}
-
-std::string writeInput(const std::string& lines) {
-    std::string path = lrtest::tempPath("input.txt");
-    std::ofstream(path) << lines;
-    return path;
 }
 
 std::string settingsWith(int levels) {

@@ -7,28 +7,24 @@
 #include <nlohmann/json.hpp>
 
 #include "support/RunExe.h"
+#include "support/Trace.h"
 
 using lrtest::readLines;
 using lrtest::runExe;
 using lrtest::tempPath;
 
 namespace {
+
+using lrtest::hasEvent;
+
 std::vector<nlohmann::json> runUi(const std::string& scene, const std::string& script) {
-    std::string trace = tempPath("ui.jsonl"), input = tempPath("ui.txt");
-    std::ofstream(input) << script;
+    std::string trace = tempPath("ui.jsonl"), input = lrtest::writeInput(script);
     auto r = runExe("--headless --content " + std::string(LR_TEST_DIR) + "/fixtures/basic --scene " + scene +
                     " --frames 20 --trace " + trace + " --input " + input + " --settings " + tempPath("s.txt"));
     EXPECT_EQ(r.code, 0) << r.err;
-    std::vector<nlohmann::json> frames;
-    for (const auto& l : readLines(trace)) frames.push_back(nlohmann::json::parse(l));
-    return frames;
+    return lrtest::readTrace(trace);
 }
 
-bool hasEvent(const nlohmann::json& frame, const std::string& e) {
-    for (const auto& x : frame["events"])
-        if (x == e) return true;
-    return false;
-}
 } // namespace
 
 TEST(UiScenario, ClickOnAButtonCallsItsOperation) {
