@@ -17,7 +17,7 @@ namespace {
 
 bool noGraphics(const lrtest::ExeResult& r) {
     for (const char* why : {"cannot initialise SDL video", "cannot open a window", "cannot create an OpenGL ES",
-                            "built without the window backend", "renderer:"})
+                            "built without the window backend", "this build has none", "renderer:"})
         if (r.err.find(why) != std::string::npos) return true;
     return false;
 }
