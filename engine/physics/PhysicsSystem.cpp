@@ -42,6 +42,8 @@ PhysicsSystem::PhysicsSystem(World& world) : m_world(world) {
     m_triggers.reserve(1024);
     m_checks.reserve(1024);
     m_freeTriggers.reserve(1024);
+    m_awake.reserve(1024);
+    m_quiet.reserve(1024);
     m_colliders.reserve(128);
     m_freeColliders.reserve(128);
     m_movers.reserve(4);
@@ -116,6 +118,8 @@ void PhysicsSystem::addTrigger(TriggerVolume& t) {
     }
     // 6 floats (box) or 4 (sphere) in a row: 3 or 2 eight-byte words.
     if (c.extentFloats && c.extent == c.center + 3) c.packedWords = c.extentFloats == 3 ? 3 : 2;
+    m_awake.push_back(slot);
+    m_awakeUnsorted = true;
     t.m_physicsSlot = slot;
 }
 
@@ -124,6 +128,9 @@ void PhysicsSystem::removeTrigger(TriggerVolume& t) {
     t.m_physicsSlot = -1;
     if (slot < 0 || size_t(slot) >= m_triggers.size() || m_triggers[slot].volume != &t) return;
     setHome(slot, Home::None);
+    if (m_checks[slot].quiet >= 0) wakeQuiet(size_t(m_checks[slot].quiet));
+    auto awake = std::find(m_awake.begin(), m_awake.end(), slot);
+    if (awake != m_awake.end()) m_awake.erase(awake);
     m_triggers[slot] = TriggerSlot{};
     m_checks[slot] = TriggerCheck{};
     m_freeTriggers.push_back(slot);
@@ -279,6 +286,35 @@ void PhysicsSystem::setHome(int32_t slot, Home home) {
     s.home = home;
 }
 
+// Moves a volume checked in full to the quiet list (it stays placed as it is).
+void PhysicsSystem::quieten(int32_t slot) {
+    TriggerCheck& c = m_checks[slot];
+    QuietTrigger q;
+    q.transform = &c.entity->transform();
+    q.fields = reinterpret_cast<const char*>(c.center);
+    q.entity = c.entity;
+    q.volume = c.volume;
+    q.stamp = c.version;
+    std::memcpy(q.local, c.local, size_t(c.packedWords) * 8);
+    q.slot = slot;
+    q.words = c.packedWords;
+    c.quiet = int32_t(m_quiet.size());
+    m_quiet.push_back(q);
+}
+
+// Takes a quiet volume back to the full check (m_awake is sorted again before the next walk).
+void PhysicsSystem::wakeQuiet(size_t index) {
+    const int32_t slot = m_quiet[index].slot;
+    m_checks[slot].quiet = -1;
+    m_awake.push_back(slot);
+    m_awakeUnsorted = true;
+    if (index + 1 != m_quiet.size()) {
+        m_quiet[index] = m_quiet.back();
+        m_checks[m_quiet[index].slot].quiet = int32_t(index);
+    }
+    m_quiet.pop_back();
+}
+
 void PhysicsSystem::placeTriggers() {
     const int64_t frame = m_world.time().frameCount;
     const bool moversChanged = m_ridersEpoch != m_moversEpoch;
@@ -286,49 +322,88 @@ void PhysicsSystem::placeTriggers() {
     m_riders.clear();
     bool badReported = false;
     int placed = 0, refreshed = 0;
-    // Every running volume is looked at every frame, so the unchanged case is kept to a few loads
-    // and compares: running, the transform chain's stamp (Transform::chainVersion, inline) and the
-    // local shape fields.
-    TriggerCheck* const checks = m_checks.data(); // nothing below adds or removes slots
-    const int32_t count = int32_t(m_checks.size());
-    for (int32_t i = 0; i < count; ++i) {
-        TriggerCheck& c = checks[i];
+    if (moversChanged) {
+        // Which movers a volume rides on may have changed: every volume is checked in full.
+        m_awakeUnsorted |= !m_quiet.empty();
+        for (const QuietTrigger& q : m_quiet) {
+            m_checks[q.slot].quiet = -1;
+            m_awake.push_back(q.slot);
+        }
+        m_quiet.clear();
+    } else {
+        // A quiet volume whose entity has no parent is unchanged when its own transform stamp, its
+        // local fields (compared bit for bit) and its running state are; any other one goes back
+        // to the full check below, which then sees exactly what it would have seen.
+        for (size_t j = 0; j < m_quiet.size();) {
+            const QuietTrigger& q = m_quiet[j];
+            uint64_t w0, w1;
+            std::memcpy(&w0, q.fields, 8);
+            std::memcpy(&w1, q.fields + 8, 8);
+            uint64_t d = (q.transform->version() ^ q.stamp) | (w0 ^ q.local[0]) | (w1 ^ q.local[1]);
+            if (q.words == 3) {
+                std::memcpy(&w0, q.fields + 16, 8);
+                d |= w0 ^ q.local[2];
+            }
+            if (d == 0 && q.volume->enabled() && q.entity->isLive()) {
+                ++j;
+                continue;
+            }
+            wakeQuiet(j);
+        }
+    }
+    if (m_awakeUnsorted) std::sort(m_awake.begin(), m_awake.end());
+    m_awakeUnsorted = false;
+    placed += int(m_quiet.size());
+    // The full check, in slot order (placements join the grid's cells in that order).
+    size_t keep = 0;
+    for (size_t k = 0; k < m_awake.size(); ++k) {
+        const int32_t i = m_awake[k];
+        TriggerCheck& c = m_checks[i];
         c.placed = false;
         const Entity* e = c.entity;
+        bool quietNext = false;
         // Registered volumes are enabled and active (leaving either unregisters them), but an
         // entity being destroyed keeps its volumes until the end of the frame.
-        if (!e || c.addedFrame >= frame || !c.volume->enabled() || !e->isLive()) continue;
-        uint64_t v = e->transform().version();
-        for (const Entity* p = e->parent(); p; p = p->parent()) v = std::max(v, p->transform().version());
-        const bool moved = !c.shapeValid || v != c.version || !sameLocalShape(c);
-        if (!moved && !moversChanged) {
-            c.placed = true;
-            ++placed;
-            continue;
+        if (e && c.addedFrame < frame && c.volume->enabled() && e->isLive()) {
+            uint64_t v = e->transform().version();
+            for (const Entity* p = e->parent(); p; p = p->parent()) v = std::max(v, p->transform().version());
+            const bool moved = !c.shapeValid || v != c.version || !sameLocalShape(c);
+            if (!moved && !moversChanged) {
+                c.placed = true;
+                ++placed;
+            } else {
+                TriggerSlot& s = m_triggers[i];
+                if (moved) {
+                    refreshTrigger(s, c, v);
+                    ++refreshed;
+                }
+                findRiderMovers(s);
+                if (!s.finiteShape) {
+                    if (!badReported)
+                        logDiagf("physics: trigger on '%s' has a non-finite placement; skipped", e->name().c_str());
+                    badReported = true;
+                    setHome(i, Home::None);
+                    c.shapeValid = false; // looked at again next frame
+                } else {
+                    Home home = Home::Grid;
+                    if (s.riderMask || s.riderBeyond)
+                        home = Home::Rider; // moves every frame with its mover: kept off the grid
+                    else if (TriggerGrid::rangeOf(s.boundsMin, s.boundsMax).count() > kMaxCellsPerVolume)
+                        home = Home::Oversize;
+                    setHome(i, home);
+                    c.placed = true;
+                    ++placed;
+                }
+            }
+            quietNext = c.placed && c.shapeValid && c.packedWords && !e->parent();
         }
-        TriggerSlot& s = m_triggers[i];
-        if (moved) {
-            refreshTrigger(s, c, v);
-            ++refreshed;
-        }
-        findRiderMovers(s);
-        if (!s.finiteShape) {
-            if (!badReported)
-                logDiagf("physics: trigger on '%s' has a non-finite placement; skipped", e->name().c_str());
-            badReported = true;
-            setHome(i, Home::None);
-            c.shapeValid = false; // looked at again next frame
-            continue;
-        }
-        Home home = Home::Grid;
-        if (s.riderMask || s.riderBeyond)
-            home = Home::Rider; // moves every frame with its mover: kept off the grid
-        else if (TriggerGrid::rangeOf(s.boundsMin, s.boundsMax).count() > kMaxCellsPerVolume)
-            home = Home::Oversize;
-        setHome(i, home);
-        c.placed = true;
-        ++placed;
+        if (quietNext)
+            quieten(i);
+        else
+            m_awake[keep++] = i;
     }
+    m_awake.resize(keep);
+    TriggerCheck* const checks = m_checks.data();
     // Riders placed this frame, in slot order, with the mover they ride on this frame.
     for (int32_t i : m_riderSlots) {
         TriggerSlot& s = m_triggers[i];

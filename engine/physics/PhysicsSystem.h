@@ -19,6 +19,7 @@ class BoxTrigger;
 class CharacterMover;
 class SphereTrigger;
 class Entity;
+class Transform;
 
 /// Physics service. Construct one per world: it registers itself as a system and as the
 /// PhysicsSystem service, and picks up volumes already running. Destroy it before the world.
@@ -96,8 +97,22 @@ private:
         float local[6] = {};           // local fields of the placement
         uint8_t extentFloats = 0;      // 3 box, 1 sphere, 0 another kind (placed every frame)
         uint8_t packedWords = 0;       // the local fields as 8-byte words when they lie in a row
+        int32_t quiet = -1;            // index in m_quiet, -1 when checked in full (m_awake)
         bool shapeValid = false;
         bool placed = false; // took part in this phase
+    };
+    // A placed volume on an entity without a parent whose placement held at its last check: while
+    // its transform stamp, local fields and liveness stay as they were, it is placed as it was, and
+    // a frame costs one compare of them (most of these are parked pool clones).
+    struct QuietTrigger {
+        const Transform* transform = nullptr;
+        const char* fields = nullptr; // the volume's local centre and extent, side by side
+        const Entity* entity = nullptr;
+        const Component* volume = nullptr;
+        uint64_t stamp = 0;     // transform stamp of the placement
+        uint64_t local[3] = {}; // the local fields as 8-byte words
+        int32_t slot = -1;
+        uint8_t words = 0; // 3 box, 2 sphere
     };
     struct ColliderSlot {
         BoxCollider* collider = nullptr;
@@ -127,6 +142,8 @@ private:
     void runPhysics();
     void placeTriggers();
     void refreshTrigger(TriggerSlot& s, TriggerCheck& c, uint64_t version);
+    void quieten(int32_t slot);
+    void wakeQuiet(size_t index);
     void findRiderMovers(TriggerSlot& s) const;
     int32_t riderOf(const TriggerSlot& s) const;
     void setHome(int32_t slot, Home home);
@@ -145,6 +162,9 @@ private:
     std::vector<TriggerSlot> m_triggers;
     std::vector<TriggerCheck> m_checks; // by trigger slot
     std::vector<int32_t> m_freeTriggers;
+    std::vector<int32_t> m_awake;      // registered slots checked in full each phase, in slot order
+    std::vector<QuietTrigger> m_quiet; // the others (any order)
+    bool m_awakeUnsorted = false;      // m_awake has had slots added out of order
     std::vector<ColliderSlot> m_colliders;
     std::vector<int32_t> m_freeColliders;
     std::vector<MoverSlot> m_movers;
