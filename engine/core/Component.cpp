@@ -11,10 +11,6 @@ Component::~Component() = default;
 Transform& Component::transform() const { return m_entity->transform(); }
 World& Component::world() const { return m_entity->world(); }
 
-bool Component::isRunning() const {
-    return m_enabled && !m_destroyed && m_entity && m_entity->activeInHierarchy() && m_entity->isLive();
-}
-
 void Component::setEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;

@@ -86,7 +86,7 @@ public:
     /// Acts at once: runs onEnable/onDisable when the running state changes.
     void setEnabled(bool enabled);
     /// Enabled, on an entity active in the hierarchy, live in the scene.
-    bool isRunning() const;
+    inline bool isRunning() const;
     bool isDestroyed() const { return m_destroyed; }
     bool hasStarted() const { return m_started; }
 
@@ -207,3 +207,14 @@ private:
 /// In a component's .cpp: registers the type under its class name.
 #define ENGINE_REGISTER_COMPONENT(T) \
     [[maybe_unused]] static const bool s_registered_##T = ::engine::ComponentRegistry::get().add<T>(#T)
+
+// The entity's definition, for isRunning inline (Entity.h includes this file after its class).
+#include "engine/core/Entity.h"
+
+namespace engine {
+
+inline bool Component::isRunning() const {
+    return m_enabled && !m_destroyed && m_entity && m_entity->activeInHierarchy() && m_entity->isLive();
+}
+
+} // namespace engine
