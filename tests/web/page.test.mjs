@@ -175,6 +175,8 @@ describe('browser', { skip }, () => {
     await press(14, (f) => f.components.Controller.positionStand === 'Middle', 'd-pad left: back to the middle');
     await press(0, (f) => f.components.Controller.moveDir[1] > 0, 'south: a jump');
     await press(9, (f) => f.timeScale === 0, 'start: the pause');
+    // Start resumes from the pause panel once it is up.
+    await until(page, () => Module.lanerunner.elementAt('ResumeButton'), null, 'the pause panel');
     await press(9, (f) => f.timeScale === 1, 'start again: the run resumes');
     await page.close();
   });
