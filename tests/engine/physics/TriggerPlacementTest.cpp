@@ -22,6 +22,15 @@ struct EntryLog : Component {
     void onTriggerEnter(Entity& other) override { others.push_back(other.name()); }
 };
 
+// Destroys its target from its update, in the middle of a frame, before the physics phase.
+struct DestroyOnUpdate : Component {
+    Entity* target = nullptr;
+    void update() override {
+        if (target) world().destroy(target);
+        target = nullptr;
+    }
+};
+
 class TriggerPlacement : public lrtest::WorldFixture {
 protected:
     PhysicsSystem physics{world};
@@ -146,4 +155,43 @@ TEST_F(TriggerPlacement, VolumesStreamedFarAlongTheStreetAreStillFound) {
     }
     EXPECT_EQ(int(log(r).size()), laps / 2);
     EXPECT_LE(physics.stats().candidates, 3);
+}
+
+TEST_F(TriggerPlacement, VolumesLeftStillForFramesStillSeeEveryChange) {
+    Entity* r = runner({0, 0, 0});
+    auto still = [&](const char* name, glm::vec3 pos) {
+        Entity* e = logged(world.createEntity(name));
+        e->transform().setPosition(pos);
+        e->addComponent<BoxTrigger>();
+        return e;
+    };
+    Entity* rider = still("Rider", {0, 1, 40});
+    Entity* doomed = still("Doomed", {0, 1, 60});
+    Entity* toggled = still("Toggled", {0, 1, 0.2f});
+    Entity* floor = world.createEntity("Floor");
+    floor->transform().setPosition({0, 0, 40});
+    auto* killer = world.createEntity("Killer")->addComponent<DestroyOnUpdate>();
+    step(3);
+    EXPECT_EQ(log(r), std::vector<std::string>{"Toggled"});
+
+    // Put under a floor where it stands, then only the floor moves it to the runner.
+    rider->setParent(floor, true);
+    step(2);
+    floor->transform().setPosition({0, 0, 0});
+    step();
+    EXPECT_EQ(log(r), (std::vector<std::string>{"Toggled", "Rider"})) << "moved by a parent it gained while still";
+
+    // Disabled for a frame and enabled again where it stands: entered again.
+    toggled->getComponent<BoxTrigger>()->setEnabled(false);
+    step();
+    toggled->getComponent<BoxTrigger>()->setEnabled(true);
+    step(2);
+    EXPECT_EQ(log(r), (std::vector<std::string>{"Toggled", "Rider", "Toggled"})) << "registered again";
+
+    // Marked for destruction, unmoved, in the frame the runner jumps onto it: no entry.
+    killer->target = doomed;
+    r->transform().setPosition({0, 0, 60});
+    step();
+    EXPECT_EQ(physics.stats().entries, 0) << "a volume being destroyed is not placed";
+    EXPECT_EQ(log(r).size(), 3u);
 }
