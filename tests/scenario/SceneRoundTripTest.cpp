@@ -44,10 +44,11 @@ TEST(SceneRoundTrip, HundredMenuLevelMenuTripsLeaveEntitiesAndMemoryAsTheyWere) 
         script += std::to_string(chooseAt.back()) + " call mainmanu.level" + std::to_string(1 + i % 40) + "\n";
         script += std::to_string(leaveAt.back()) + " call gameplay.gametomain\n";
     }
-    // After the last trip the menu stays up a while: memory is read well before the game exits
-    // (it may run some frames ahead of this reader).
+    // After the last trip the menu stays up a while, so memory is read while the game still runs.
+    // The game can only run ahead of this reader by what the pipe and the read buffer hold (about
+    // 128 KiB, some 800 menu lines of 160 bytes): 3,000 more frames keep it waiting on the pipe.
     const int lastMenuFrame = kTrips * kTripFrames + kMenuFrames;
-    const int frames = lastMenuFrame + 300;
+    const int frames = lastMenuFrame + 3000;
     const std::string input = dir + "/trips.txt";
     std::ofstream(input) << script;
 
