@@ -45,25 +45,32 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+/// The street's road texture at 256 x 256 with its default colours, added under the name.
+engine::TextureRef addRoadTexture(engine::World& world, const char* name) {
+    using namespace engine;
+    texgen::Params p;
+    p.kind = "road";
+    p.width = p.height = 256;
+    for (const auto& s : texgen::findKind("road")->params) {
+        if (s.type == texgen::ParamType::Color)
+            p.colors[s.name] = s.color;
+        else
+            p.numbers[s.name] = s.number;
+    }
+    auto tex = std::make_shared<TextureData>();
+    tex->width = tex->height = 256;
+    tex->generate = [p](uint8_t* rgba) { texgen::generate(p, rgba); };
+    TextureRef t;
+    t.id = world.assets().add(AssetKind::Texture, name, tex);
+    return t;
+}
+
 /// A world showing one textured, lit quad that fills the whole view.
 struct Baseline {
     engine::World world;
     Baseline() {
         using namespace engine;
-        texgen::Params p;
-        p.kind = "road";
-        p.width = p.height = 256;
-        for (const auto& s : texgen::findKind("road")->params) {
-            if (s.type == texgen::ParamType::Color)
-                p.colors[s.name] = s.color;
-            else
-                p.numbers[s.name] = s.number;
-        }
-        auto tex = std::make_shared<TextureData>();
-        tex->width = tex->height = 256;
-        tex->generate = [p](uint8_t* rgba) { texgen::generate(p, rgba); };
-        TextureRef t;
-        t.id = world.assets().add(AssetKind::Texture, "layer", tex);
+        TextureRef t = addRoadTexture(world, "layer");
         auto mat = std::make_shared<MaterialData>();
         mat->mainTexture = t;
         mat->tiling = {4, 4};
@@ -94,20 +101,7 @@ struct Corridor {
     engine::World world;
     explicit Corridor(int materials) {
         using namespace engine;
-        texgen::Params p;
-        p.kind = "road";
-        p.width = p.height = 256;
-        for (const auto& s : texgen::findKind("road")->params) {
-            if (s.type == texgen::ParamType::Color)
-                p.colors[s.name] = s.color;
-            else
-                p.numbers[s.name] = s.number;
-        }
-        auto tex = std::make_shared<TextureData>();
-        tex->width = tex->height = 256;
-        tex->generate = [p](uint8_t* rgba) { texgen::generate(p, rgba); };
-        TextureRef t;
-        t.id = world.assets().add(AssetKind::Texture, "wall", tex);
+        TextureRef t = addRoadTexture(world, "wall");
         std::vector<MaterialRef> mats;
         for (int i = 0; i < materials; ++i) {
             auto mat = std::make_shared<MaterialData>();

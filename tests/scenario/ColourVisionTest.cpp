@@ -21,6 +21,7 @@
 
 #include "support/RunExe.h"
 
+using lrtest::noGraphics;
 using lrtest::runExe;
 using lrtest::tempPath;
 namespace fs = std::filesystem;
@@ -29,13 +30,6 @@ namespace {
 
 using Vec3 = std::array<double, 3>;
 using Mat3 = std::array<Vec3, 3>;
-
-bool noGraphics(const lrtest::ExeResult& r) {
-    for (const char* why : {"cannot initialise SDL video", "cannot open a window", "cannot create an OpenGL ES",
-                            "built without the window backend", "this build has none", "renderer:"})
-        if (r.err.find(why) != std::string::npos) return true;
-    return false;
-}
 
 double toLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 

@@ -12,6 +12,7 @@
 #include "support/RunExe.h"
 
 namespace fs = std::filesystem;
+using lrtest::noGraphics;
 using lrtest::runExe;
 using lrtest::tempPath;
 
@@ -27,13 +28,6 @@ int lineCount(const std::string& text) {
         start = nl + 1;
     }
     return n;
-}
-
-bool noGraphics(const lrtest::ExeResult& r) {
-    for (const char* why : {"cannot initialise SDL video", "cannot open a window", "cannot create an OpenGL ES",
-                            "built without the window backend", "this build has none", "renderer:"})
-        if (r.err.find(why) != std::string::npos) return true;
-    return false;
 }
 
 struct Case {

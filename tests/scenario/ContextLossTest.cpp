@@ -10,17 +10,11 @@
 
 #include "support/RunExe.h"
 
+using lrtest::noGraphics;
 using lrtest::runExe;
 using lrtest::tempPath;
 
 namespace {
-
-bool noGraphics(const lrtest::ExeResult& r) {
-    for (const char* why : {"cannot initialise SDL video", "cannot open a window", "cannot create an OpenGL ES",
-                            "built without the window backend", "this build has none", "renderer:"})
-        if (r.err.find(why) != std::string::npos) return true;
-    return false;
-}
 
 struct Image {
     int w = 0, h = 0;

@@ -28,9 +28,7 @@ TEST(ReplayScenario, AWindowedSessionReplaysHeadlessToTheSameFinalLine) {
     const std::string record = tempPath("replay.txt"), windowTrace = tempPath("window.jsonl");
     auto r = runExe(common + "--input " + input + " --record " + record + " --trace " + windowTrace + " --settings " +
                     tempPath("settings.txt"));
-    for (const char* why : {"cannot initialise SDL video", "cannot open a window", "cannot create an OpenGL ES",
-                            "built without the window backend", "renderer:"})
-        if (r.err.find(why) != std::string::npos) GTEST_SKIP() << "no GLES context here: " << r.err;
+    if (lrtest::noGraphics(r)) GTEST_SKIP() << "no GLES context here: " << r.err;
     ASSERT_EQ(r.code, 0) << r.err;
 
     // Every frame's step is in the replay, and a window's steps vary.

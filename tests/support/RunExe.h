@@ -44,6 +44,15 @@ inline ExeResult runExe(const std::string& args, int timeoutSeconds = 0) {
     return r;
 }
 
+/// A window run that could not get a display or a GLES context (or a build without the window
+/// backend): the screenshot tests skip rather than fail there.
+inline bool noGraphics(const ExeResult& r) {
+    for (const char* why : {"cannot initialise SDL video", "cannot open a window", "cannot create an OpenGL ES",
+                            "built without the window backend", "this build has none", "renderer:"})
+        if (r.err.find(why) != std::string::npos) return true;
+    return false;
+}
+
 inline std::vector<std::string> readLines(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream in(path);
