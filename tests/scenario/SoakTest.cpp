@@ -462,7 +462,9 @@ TEST_P(Soak, RandomPlayKeepsPoolsFloorsEntitiesSpeedAndMemoryInBounds) {
         if (settled < 0 && f >= frames / 10) settled = bytes;
     std::printf("level %d: heap in use %ld bytes after a tenth of the run, %ld at the end\n", level, settled,
                 heap.back().second);
-    if (settled > 0) EXPECT_LE(heap.back().second - settled, 2L << 20) << "the game's heap grew";
+    if (settled > 0) {
+        EXPECT_LE(heap.back().second - settled, 2L << 20) << "the game's heap grew";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, Soak, ::testing::Values(1, 25, 35),

@@ -100,7 +100,9 @@ TEST(RenderAssets, TheShippedFontComesFromTheContentFirst) {
     fs::remove_all(dir / "fonts");
     const engine::FontData fallback = defaultFont();
     EXPECT_FALSE(fallback.bytes) << "no shipped file: the system folders";
-    if (!fallback.path.empty()) EXPECT_EQ(fs::path(fallback.path).filename(), "DejaVuSans-Bold.ttf");
+    if (!fallback.path.empty()) {
+        EXPECT_EQ(fs::path(fallback.path).filename(), "DejaVuSans-Bold.ttf");
+    }
     fs::remove_all(dir);
 }
 

@@ -149,8 +149,9 @@ protected:
                 << b.name << " at " << b.rect.x << "," << b.rect.y << " size " << b.rect.width << "x" << b.rect.height;
             EXPECT_GT(b.rect.width, 0) << b.name;
             // A finger needs 48 dp; the reference screens (2048 wide) are drawn at two pixels a dp.
-            if (w == 2048 && (h == 1536 || h == 1024))
+            if (w == 2048 && (h == 1536 || h == 1024)) {
                 EXPECT_GE(std::min(b.rect.width, b.rect.height), 96.0f) << b.name << " is smaller than 48 dp";
+            }
         }
         for (size_t i = 0; i < buttons.size(); ++i)
             for (size_t j = i + 1; j < buttons.size(); ++j)
