@@ -3,6 +3,7 @@
 #include "game/track/PatternSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "engine/core/Assert.h"
@@ -461,12 +462,46 @@ void PatternSystem::AddBuildingToFloor(QueueFloor& floor) {
     CheckTypeItemFormAdd(floor, 0);
 }
 
+namespace {
+// Building passes count free slots per template up to this many templates (content allows as many).
+constexpr size_t kCountedTemplates = 256;
+} // namespace
+
 void PatternSystem::buildingPass(QueueFloor& floor) {
     if (randomPattern < 0 || size_t(randomPattern) >= patternBuilding.size()) return;
     const SetBuilding& p = patternBuilding[size_t(randomPattern)];
+    // Free slots by the template their cell names: a building fits only a free slot naming its own
+    // template, so one whose template has none left is skipped, and once no slot is free the pass
+    // is over. Placements are the same as trying every building on every slot.
+    const size_t templates = building_Pref.size();
+    const bool counted = templates <= kCountedTemplates;
+    std::array<uint32_t, kCountedTemplates> open{};
+    size_t openTotal = 0;
+    if (counted) {
+        auto countOpen = [&](const std::vector<int32_t>& cells, const std::vector<bool>& slots) {
+            for (size_t j = 0; j < cells.size() && j < slots.size(); ++j)
+                if (cells[j] >= 1 && size_t(cells[j]) <= templates && !slots[j]) {
+                    ++open[size_t(cells[j]) - 1];
+                    ++openTotal;
+                }
+        };
+        countOpen(p.stateBuilding_Left, floor.floorClass->floor_Slot_Left);
+        countOpen(p.stateBuilding_Right, floor.floorClass->floor_Slot_Right);
+    }
     for (size_t i = 0; i < building_Script.size(); ++i) {
+        if (counted && openTotal == 0) break;
+        // A building standing on a floor fits no slot.
+        const Building* b = building_Script[i].get();
+        if (!b || b->buildingActive) continue;
+        const int32_t t = b->buildIndex;
+        if (t < 0 || size_t(t) >= templates) continue; // names no template: fits nowhere
+        if (counted && open[size_t(t)] == 0) continue;
         for (size_t j = 0; j < p.stateBuilding_Left.size(); ++j) CheckAddBuilding_Left(int(i), int(j), floor);
         for (size_t j = 0; j < p.stateBuilding_Right.size(); ++j) CheckAddBuilding_Right(int(i), int(j), floor);
+        if (counted && b->buildingActive) {
+            --open[size_t(t)];
+            --openTotal;
+        }
     }
 }
 
@@ -486,12 +521,11 @@ void PatternSystem::CheckAddBuilding_Left(int i, int j, QueueFloor& floor) {
     const std::vector<int32_t>& cells = patternBuilding[size_t(randomPattern)].stateBuilding_Left;
     const Building* b = building_Script[size_t(i)].get();
     if (!b || size_t(j) >= cells.size()) return;
-    for (int32_t c = 0; c < int32_t(building_Pref.size()); ++c) {
-        if (buildingFits(cells[size_t(j)], c, floor.floorClass->floor_Slot_Left, size_t(j), *b)) {
-            SetPosBuilding_Left(i, j, floor);
-            return;
-        }
-    }
+    // Only the template the cell names can fit: no need to try the others.
+    const int64_t c = int64_t(cells[size_t(j)]) - 1;
+    if (c >= 0 && c < int64_t(building_Pref.size()) &&
+        buildingFits(cells[size_t(j)], int32_t(c), floor.floorClass->floor_Slot_Left, size_t(j), *b))
+        SetPosBuilding_Left(i, j, floor);
 }
 
 void PatternSystem::CheckAddBuilding_Right(int i, int j, QueueFloor& floor) {
@@ -499,12 +533,11 @@ void PatternSystem::CheckAddBuilding_Right(int i, int j, QueueFloor& floor) {
     const std::vector<int32_t>& cells = patternBuilding[size_t(randomPattern)].stateBuilding_Right;
     const Building* b = building_Script[size_t(i)].get();
     if (!b || size_t(j) >= cells.size()) return;
-    for (int32_t c = 0; c < int32_t(building_Pref.size()); ++c) {
-        if (buildingFits(cells[size_t(j)], c, floor.floorClass->floor_Slot_Right, size_t(j), *b)) {
-            SetPosBuilding_Right(i, j, floor);
-            return;
-        }
-    }
+    // Only the template the cell names can fit: no need to try the others.
+    const int64_t c = int64_t(cells[size_t(j)]) - 1;
+    if (c >= 0 && c < int64_t(building_Pref.size()) &&
+        buildingFits(cells[size_t(j)], int32_t(c), floor.floorClass->floor_Slot_Right, size_t(j), *b))
+        SetPosBuilding_Right(i, j, floor);
 }
 
 void PatternSystem::SetPosBuilding_Left(int i, int j, QueueFloor& floor) {

@@ -523,6 +523,68 @@ TEST_F(Placement, BuildingsOnOtherFloorsAreSkipped) {
     EXPECT_EQ(f.getBuilding[1].get(), ps->building_Script[6].get());
 }
 
+// The game's pass stops looking once the floor's free slots are taken and skips templates with no
+// free slot left: it must place exactly what trying every building on every slot places.
+TEST_F(Placement, FloorPassPlacesWhatTryingEverySlotPlaces) {
+    struct Case {
+        const char* what;
+        int templates, perTemplate;
+        Cells left, right;
+        std::vector<int> takenLeft; // left slots taken before the pass
+        std::vector<int> active;    // pool indexes standing on another floor
+        std::vector<int> badIndex;  // pool indexes naming no template
+        size_t rightSlots;          // the right slot array's length (the pattern may be longer)
+    };
+    const std::vector<Case> cases = {
+        {"more clones than slots", 3, 4, {1, 2, 3, 1}, {3, 3, 2, 1}, {}, {}, {}, 4},
+        {"a template runs out", 2, 2, {2, 2, 2, 1}, {2, 2, 1, 1}, {}, {}, {}, 4},
+        {"taken slots and busy clones", 3, 3, {1, 1, 2, 3}, {3, 2, 1, 1}, {0, 2}, {0, 4, 5}, {}, 4},
+        {"cells naming nothing", 2, 2, {0, -1, 3, 2}, {7, 1, -5, 2}, {}, {}, {}, 4},
+        {"short slot array", 2, 3, {1, 2, 1, 2}, {1, 2, 1, 2}, {}, {}, {}, 2},
+        {"clones naming no template", 2, 2, {1, 2, 1, 2}, {1, 2, 1, 2}, {}, {}, {0, 3}, 4},
+        {"more templates than counted", 300, 1, {300, 1, 299, 2}, {300, 5, 1, 0}, {1}, {}, {}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ps->building_Pref.clear();
+        ps->building_Script.clear();
+        ps->patternBuilding.clear();
+        ps->patternItem.clear();
+        ps->defaultPosBuilding_Left.clear();
+        ps->defaultPosBuilding_Right.clear();
+        ps->defaultPosItem_Left.clear();
+        ps->defaultPosItem_Middle.clear();
+        ps->defaultPosItem_Right.clear();
+        slots(int(c.left.size()), 1);
+        pool(c.templates, c.perTemplate);
+        buildingPattern(c.left, c.right);
+        itemPattern({0}, {0}, {0});
+        for (int i : c.active) ps->building_Script[size_t(i)]->buildingActive = true;
+        for (int i : c.badIndex) ps->building_Script[size_t(i)]->buildIndex = i % 2 ? -1 : c.templates;
+        auto prepared = [&](float z) {
+            auto f = floor(z);
+            for (int j : c.takenLeft) f.floorClass->floor_Slot_Left[size_t(j)] = true;
+            f.floorClass->floor_Slot_Right.resize(c.rightSlots, false);
+            return f;
+        };
+        auto every = prepared(32);
+        buildingPass(every);
+        // Park what it placed again, then let the game's pass fill a floor like it.
+        for (const auto& ref : every.getBuilding) {
+            ref->buildingActive = false;
+            ref->entity().setParent(nullptr);
+        }
+        auto game = prepared(64);
+        ps->AddBuildingToFloor(game);
+        ASSERT_EQ(game.getBuilding.size(), every.getBuilding.size());
+        for (size_t k = 0; k < every.getBuilding.size(); ++k)
+            EXPECT_EQ(game.getBuilding[k].get(), every.getBuilding[k].get()) << k;
+        EXPECT_EQ(game.floorClass->floor_Slot_Left, every.floorClass->floor_Slot_Left);
+        EXPECT_EQ(game.floorClass->floor_Slot_Right, every.floorClass->floor_Slot_Right);
+        EXPECT_FALSE(every.getBuilding.empty());
+    }
+}
+
 TEST_F(Placement, PatternDrawNeverReturnsTheCount) {
     slots(1, 1);
     pool(1, 1);
