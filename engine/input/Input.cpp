@@ -101,8 +101,17 @@ void Input::latchStart(Button& b) {
     }
 }
 
+// Notes a button that has (or may have) an edge for the next latch; the pointer is latched every
+// frame anyway.
+void Input::listEdge(Button& b) {
+    if (b.listed || &b == &m_pointer) return;
+    b.listed = true;
+    m_edged[m_edgedCount++] = &b;
+}
+
 // Returns true when this is a new press.
 bool Input::press(Button& b) {
+    listEdge(b);
     if (b.releasePending) {
         // Pressed, released and pressed again within one batch: it simply stays held.
         b.releasePending = false;
@@ -117,6 +126,7 @@ bool Input::press(Button& b) {
 
 void Input::release(Button& b) {
     if (!b.held || b.releasePending) return;
+    listEdge(b);
     if (b.pressedThisFrame) {
         // The frame that sees the press must also see it held; the release shows next frame.
         b.releasePending = true;
@@ -147,13 +157,19 @@ void Input::pointerRelease(Source s, int64_t finger, glm::vec2 pos) {
 }
 
 void Input::beginFrame() {
-    for (Button& b : m_keys) latchStart(b);
-    for (Button& b : m_buttons) latchStart(b);
+    // Only listed buttons have edges to clear or a release to apply; one that goes up now is listed
+    // again, its edge cleared next frame.
+    const size_t edged = m_edgedCount;
+    m_edgedCount = 0;
+    for (size_t i = 0; i < edged; ++i) {
+        Button& b = *m_edged[i];
+        b.listed = false;
+        latchStart(b);
+        if (b.up) listEdge(b);
+    }
     bool pointerWasPending = m_pointer.releasePending;
     latchStart(m_pointer);
     if (pointerWasPending) m_pointerSource = Source::None;
-    for (Button& b : m_pad) latchStart(b);
-    for (Button& b : m_stickDir) latchStart(b);
     m_anyDown = false;
     m_padLost = false;
     m_overflowReported = false;

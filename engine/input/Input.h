@@ -26,6 +26,8 @@ public:
     static constexpr int kMouseButtons = 5;
 
     Input();
+    Input(const Input&) = delete; // keeps pointers to its own buttons
+    Input& operator=(const Input&) = delete;
 
     // Reading side (game code), valid for the whole frame.
     /// The key is held this frame.
@@ -94,6 +96,7 @@ private:
         bool held = false, down = false, up = false;
         bool pressedThisFrame = false; // went down in the frame being latched
         bool releasePending = false;   // released after a press in the same batch: up next frame
+        bool listed = false;           // in m_edged
     };
     enum class Source : uint8_t { None, Mouse, Touch };
     struct Event {
@@ -122,9 +125,10 @@ private:
     void stickMoved(glm::vec2 pos);
     void releasePad();
     void queue(const Event& e);
-    static bool press(Button& b);
-    static void release(Button& b);
+    bool press(Button& b);
+    void release(Button& b);
     static void latchStart(Button& b);
+    void listEdge(Button& b);
     void pointerPress(Source s, int64_t finger, glm::vec2 pos);
     void pointerRelease(Source s, int64_t finger, glm::vec2 pos);
 
@@ -141,6 +145,12 @@ private:
     glm::vec2 m_stick{0.0f};
     int m_padCount = 0;
     bool m_padLost = false;
+    // Every button but the pointer with an edge or a release held back: the only ones the next
+    // beginFrame has to latch (a frame need not walk every key).
+    static constexpr size_t kEdgeButtons =
+        size_t(Key::Count) + kMouseButtons + size_t(PadButton::Count) + size_t(StickDirection::Count);
+    std::array<Button*, kEdgeButtons> m_edged{};
+    size_t m_edgedCount = 0;
     std::vector<Event> m_queue;
     std::vector<int64_t> m_fingersDown; // fingers currently touching
     bool m_overflowReported = false;

@@ -140,6 +140,82 @@ TEST(Input, ReleaseAllLiftsEverythingHeld) {
     EXPECT_FALSE(in.pointerHeld());
 }
 
+// Edges of every kind of button hold for exactly one frame, however the buttons go up (their own
+// event, a release-all, the last pad leaving), with other buttons pressed in the frames between.
+TEST(Input, EdgesOfEveryKindLastOneFrame) {
+    struct Snapshot {
+        bool down[4], held[4], up[4];
+    };
+    auto read = [](const Input& in) {
+        Snapshot s{};
+        const bool down[4] = {in.getKeyDown(Key::D), in.getMouseButtonDown(1), in.getPadButtonDown(PadButton::South),
+                              in.getStickDown(StickDirection::Right)};
+        const bool held[4] = {in.getKey(Key::D), in.getMouseButton(1), in.getPadButton(PadButton::South),
+                              in.getStick(StickDirection::Right)};
+        const bool up[4] = {in.getKeyUp(Key::D), in.getMouseButtonUp(1), in.getPadButtonUp(PadButton::South), false};
+        for (int i = 0; i < 4; ++i) {
+            s.down[i] = down[i];
+            s.held[i] = held[i];
+            s.up[i] = up[i];
+        }
+        return s;
+    };
+    auto expectAll = [&](const Input& in, bool down, bool held, bool up, const char* when) {
+        SCOPED_TRACE(when);
+        const Snapshot s = read(in);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(s.down[i], down) << i;
+            EXPECT_EQ(s.held[i], held) << i;
+            if (i < 3) EXPECT_EQ(s.up[i], up) << i;
+        }
+    };
+    enum class Lift { Events, ReleaseAll, PadLeaves };
+    for (Lift lift : {Lift::Events, Lift::ReleaseAll, Lift::PadLeaves}) {
+        SCOPED_TRACE(int(lift));
+        Input in;
+        in.padConnection(true);
+        in.keyEvent(Key::D, true);
+        in.mouseButton(1, true, {5, 5});
+        in.padButton(PadButton::South, true);
+        in.padStickMove({1, 0});
+        in.beginFrame();
+        expectAll(in, true, true, false, "pressed");
+        in.keyEvent(Key::A, true); // another key's edge in between
+        in.beginFrame();
+        expectAll(in, false, true, false, "held");
+        EXPECT_TRUE(in.getKeyDown(Key::A));
+        if (lift == Lift::Events) {
+            in.keyEvent(Key::D, false);
+            in.mouseButton(1, false, {5, 5});
+            in.padButton(PadButton::South, false);
+            in.padStickMove({0, 0});
+        } else if (lift == Lift::ReleaseAll) {
+            in.releaseAll();
+        } else {
+            in.keyEvent(Key::D, false);
+            in.mouseButton(1, false, {5, 5});
+            in.padConnection(false);
+        }
+        in.beginFrame();
+        expectAll(in, false, false, true, "released");
+        EXPECT_FALSE(in.getKeyDown(Key::A));
+        in.beginFrame();
+        expectAll(in, false, false, false, "a frame later");
+        // A press and release in one batch: down and held now, up in the next frame, then nothing.
+        in.padConnection(true);
+        in.padButton(PadButton::South, true);
+        in.padButton(PadButton::South, false);
+        in.beginFrame();
+        EXPECT_TRUE(in.getPadButtonDown(PadButton::South));
+        EXPECT_TRUE(in.getPadButton(PadButton::South));
+        in.beginFrame();
+        EXPECT_TRUE(in.getPadButtonUp(PadButton::South));
+        EXPECT_FALSE(in.getPadButton(PadButton::South));
+        in.beginFrame();
+        EXPECT_FALSE(in.getPadButtonUp(PadButton::South));
+    }
+}
+
 TEST(Input, KeyNamesRoundTrip) {
     for (int i = 0; i < int(Key::Count); ++i) EXPECT_EQ(keyFromName(keyName(Key(i))), Key(i)) << keyName(Key(i));
     EXPECT_EQ(keyFromName("SPACE"), Key::Space);
