@@ -131,6 +131,9 @@ int WindowLoop::open() {
     // come up; the worker only reads the font file (the future waits for it on every way out).
     engine::FontData font = engine::GlRenderer::fontOf(w);
     auto fontJob = std::async(engine::kWorkerLaunch, [font] { return engine::FontAtlas::rasterize(font); });
+    // The sounds are synthesized on workers from here on, beside the window's start; a clip the
+    // menu asks for before its worker is done starts playing when it is.
+    engine::SdlAudio::Synthesis sounds = engine::SdlAudio::startSynthesis(engine::SdlAudio::recipesOf(w));
 
     engine::WindowConfig config;
     config.width = opts.width;
@@ -157,7 +160,7 @@ int WindowLoop::open() {
         }
     }
     auto audio = std::make_unique<engine::SdlAudio>(w);
-    audio->preloadInBackground(engine::SdlAudio::recipesOf(w));
+    audio->adopt(std::move(sounds));
     ctx.audio = std::move(audio);
     ctx.platform = std::make_unique<engine::SdlPlatform>(w);
     engine::SimulatedAdsConfig adsConfig;

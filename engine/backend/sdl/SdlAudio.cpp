@@ -81,12 +81,13 @@ SdlAudio::SdlAudio(World& world) : Audio(world) {
 
 SdlAudio::~SdlAudio() {
     if (World* w = &world(); w->service<Audio>() == this) w->setService<Audio>(nullptr);
-    for (Pending& p : m_pending)
-        if (p.pcm.valid()) p.pcm.wait();
-    if (!m_device) return;
-    // Closing waits for a running callback; the clips outlive it.
-    SDL_CloseAudioDevice(m_device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (m_device) {
+        // Closing waits for a running callback; the clips outlive it.
+        SDL_CloseAudioDevice(m_device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    for (auto& job : m_jobs)
+        if (job.valid()) job.wait();
 }
 
 void SdlAudio::callback(void* self, uint8_t* stream, int bytes) {
@@ -99,7 +100,8 @@ void SdlAudio::mix(int16_t* out, int frames) {
         int n = std::min<int>(frames, int(m_accum.size()));
         std::fill(m_accum.begin(), m_accum.begin() + n, 0);
         for (Channel& ch : m_channels) {
-            if (!ch.clip) continue;
+            // A clip still being synthesized is silent and waits at its start.
+            if (!ch.clip || !ch.clip->ready.load(std::memory_order_acquire)) continue;
             const std::vector<int16_t>& s = ch.clip->pcm.samples;
             const uint64_t len = uint64_t(s.size()) << 16;
             const int vol = ch.volume;
@@ -137,47 +139,68 @@ void SdlAudio::mix(int16_t* out, int frames) {
 const SdlAudio::Clip* SdlAudio::load(uint32_t id, SoundData&& pcm) {
     auto c = std::make_unique<Clip>();
     c->pcm = std::move(pcm); // the samples move in: no second copy of a long track
-    int rate = pcm.sampleRate > 0 ? pcm.sampleRate : kRate;
+    int rate = c->pcm.sampleRate > 0 ? c->pcm.sampleRate : kRate;
     c->step = uint32_t(std::max<uint64_t>(1, (uint64_t(rate) << 16) / uint64_t(m_outRate)));
     const Clip* raw = c.get();
     m_clips[id] = std::move(c);
     return raw;
 }
 
-void SdlAudio::collectPending(size_t index) {
-    Pending p = std::move(m_pending[index]);
-    m_pending.erase(m_pending.begin() + std::ptrdiff_t(index));
-    SoundData pcm = p.pcm.get();
-    if (m_device && !m_clips.count(p.id)) load(p.id, std::move(pcm));
+SdlAudio::Synthesis::Synthesis() = default;
+SdlAudio::Synthesis::Synthesis(Synthesis&&) noexcept = default;
+SdlAudio::Synthesis& SdlAudio::Synthesis::operator=(Synthesis&&) noexcept = default;
+SdlAudio::Synthesis::~Synthesis() {
+    for (auto& job : jobs)
+        if (job.valid()) job.wait();
 }
 
-void SdlAudio::collectAllPending() {
-    while (!m_pending.empty()) collectPending(m_pending.size() - 1);
-}
-
-void SdlAudio::preloadInBackground(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes) {
-    if (!m_device) return;
-    collectAllPending();
-    std::vector<std::pair<uint32_t, const SoundRecipe*>> now;
-    // The long ones start first, each on its own worker, so the short ones made here overlap them
-    // and the first music asked for waits for its own synthesis only.
-    for (const auto& r : recipes) {
-        if (r.second->duration > 2.0f) {
-            const SoundRecipe* recipe = r.second;
-            m_pending.push_back({r.first, std::async(kWorkerLaunch, [recipe] { return synthesize(*recipe, kRate); })});
-        } else {
-            now.push_back(r);
-        }
+SdlAudio::Synthesis SdlAudio::startSynthesis(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes) {
+    Synthesis out;
+    std::vector<std::pair<Clip*, const SoundRecipe*>> shorts;
+    auto launch = [&out](std::vector<std::pair<Clip*, const SoundRecipe*>> work) {
+        auto job = [work] {
+            for (const auto& [clip, recipe] : work) {
+                clip->pcm = synthesize(*recipe, kRate);
+                clip->ready.store(true, std::memory_order_release);
+            }
+        };
+        if constexpr (kWorkerLaunch == std::launch::deferred)
+            job(); // no threads: made now
+        else
+            out.jobs.push_back(std::async(kWorkerLaunch, job));
+    };
+    for (const auto& [id, recipe] : recipes) {
+        auto clip = std::make_unique<Clip>();
+        clip->ready.store(false, std::memory_order_relaxed);
+        // The long ones (music) start first, each on its own worker, so the first track asked for
+        // waits for its own synthesis only.
+        if (recipe->duration > 2.0f)
+            launch({{clip.get(), recipe}});
+        else
+            shorts.push_back({clip.get(), recipe});
+        out.clips.push_back({id, std::move(clip)});
     }
-    preload(synthesizeAll(now));
+    if (!shorts.empty()) launch(std::move(shorts));
+    return out;
+}
+
+void SdlAudio::adopt(Synthesis&& synthesis) {
+    // Every clip comes out at kRate: its step is known before its samples are.
+    const uint32_t step = uint32_t(std::max<uint64_t>(1, (uint64_t(kRate) << 16) / uint64_t(m_outRate)));
+    DeviceLock lock(m_device);
+    for (auto& [id, clip] : synthesis.clips) {
+        if (m_clips.count(id)) continue; // kept until the jobs are done, below
+        clip->step = step;
+        m_clips[id] = std::move(clip);
+    }
+    // Clips left in `synthesis` (already loaded ids) must outlive their workers too.
+    for (auto& job : synthesis.jobs) m_jobs.push_back(std::move(job));
+    synthesis.jobs.clear();
+    for (auto& [id, clip] : synthesis.clips)
+        if (clip) m_leftovers.push_back(std::move(clip));
 }
 
 const SdlAudio::Clip* SdlAudio::clip(SoundRef ref) {
-    for (size_t i = 0; i < m_pending.size(); ++i)
-        if (m_pending[i].id == ref.id) {
-            collectPending(i);
-            break;
-        }
     auto it = m_clips.find(ref.id);
     if (it != m_clips.end()) return it->second.get();
     const SoundRecipe* r = soundRecipe(world().assets(), ref);
@@ -186,6 +209,11 @@ const SdlAudio::Clip* SdlAudio::clip(SoundRef ref) {
         return nullptr;
     }
     return load(ref.id, synthesize(*r, kRate));
+}
+
+bool SdlAudio::silent(const Clip* c) {
+    // A clip still being made counts as sound: its worker has not said it is empty.
+    return !c || (c->ready.load(std::memory_order_acquire) && c->pcm.samples.empty());
 }
 
 std::vector<std::pair<uint32_t, const SoundRecipe*>> SdlAudio::recipesOf(const World& world) {
@@ -198,22 +226,10 @@ std::vector<std::pair<uint32_t, const SoundRecipe*>> SdlAudio::recipesOf(const W
     return out;
 }
 
-SdlAudio::Pcm SdlAudio::synthesizeAll(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes) {
-    Pcm out;
-    for (const auto& [id, r] : recipes) out.push_back({id, synthesize(*r, kRate)});
-    return out;
-}
-
-void SdlAudio::preload(Pcm&& pcm) {
-    if (!m_device) return;
-    for (auto& [id, data] : pcm)
-        if (!m_clips.count(id)) load(id, std::move(data));
-}
-
 void SdlAudio::playClipAtPoint(SoundRef ref, const glm::vec3&) {
     if (!m_device) return;
     const Clip* c = clip(ref);
-    if (!c || c->pcm.samples.empty()) return;
+    if (silent(c)) return;
     DeviceLock lock(m_device);
     // A free one-shot channel, or else the one playing longest: a new sound is never dropped.
     Channel* pick = nullptr;
@@ -232,7 +248,7 @@ void SdlAudio::playClipAtPoint(SoundRef ref, const glm::vec3&) {
 int SdlAudio::startMusic(SoundRef ref, bool loop, float volume) {
     if (!m_device) return 0;
     const Clip* c = clip(ref);
-    if (!c || c->pcm.samples.empty()) return 0;
+    if (silent(c)) return 0;
     DeviceLock lock(m_device);
     int slot = 0;
     for (int i = 0; i < kMusicChannels; ++i)

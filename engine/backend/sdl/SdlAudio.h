@@ -5,6 +5,7 @@
 // thread changes the channels under the device lock.
 // Without an audio device the game runs muted.
 #pragma once
+#include <atomic>
 #include <future>
 #include <memory>
 #include <string>
@@ -35,27 +36,37 @@ public:
     void setMusicVolume(int voice, float volume) override;
     bool isMusicPlaying(int voice) const override;
 
-    /// Synthesized samples of sound assets by asset id.
-    using Pcm = std::vector<std::pair<uint32_t, SoundData>>;
-    /// Synthesizes the given recipes (no SDL, no world access: safe on a worker thread).
-    static Pcm synthesizeAll(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes);
     /// The sound recipes of a world's assets (call on the main thread).
     static std::vector<std::pair<uint32_t, const SoundRecipe*>> recipesOf(const World& world);
-    /// Keeps synthesized clips ready now, so no frame waits for synthesis later.
-    void preload(Pcm&& pcm);
-    /// Synthesizes the long clips (music) on worker threads, one each, and the short ones now; a
-    /// clip asked for before its worker is done waits for that worker only. Recipes must outlive
-    /// the service.
-    void preloadInBackground(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes);
+
+    /// Samples of one sound. A clip still being synthesized is not `ready`: until then only its
+    /// worker touches `pcm`, and the mixer plays silence in its place.
+    struct Clip {
+        SoundData pcm;
+        uint32_t step = 1u << 16; // source samples per output frame, 16.16 fixed point
+        std::atomic<bool> ready{true};
+    };
+    /// Clips being synthesized on worker threads: each becomes playable the moment its worker is
+    /// done. Needs no SDL and no world, so it can start before the library and the device are up.
+    struct Synthesis {
+        std::vector<std::pair<uint32_t, std::unique_ptr<Clip>>> clips;
+        std::vector<std::future<void>> jobs;
+        Synthesis();
+        Synthesis(Synthesis&&) noexcept;
+        Synthesis& operator=(Synthesis&&) noexcept;
+        ~Synthesis(); // waits for the workers: a clip never goes while one writes it
+    };
+    /// Starts synthesizing the recipes: the long ones (music) on a worker each, the short ones
+    /// together on one more. Recipes must outlive the result (and the service that takes it).
+    static Synthesis startSynthesis(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes);
+    /// Takes clips started by startSynthesis. A clip asked for before its worker is done plays
+    /// as soon as it is (silence until then): no frame waits for synthesis.
+    void adopt(Synthesis&& synthesis);
 
 protected:
     void applyListenerVolume(float volume) override;
 
 private:
-    struct Clip {
-        SoundData pcm;
-        uint32_t step = 1u << 16; // source samples per output frame, 16.16 fixed point
-    };
     struct Channel {
         const Clip* clip = nullptr; // null: free
         uint64_t pos = 0;           // 16.16 fixed point
@@ -72,19 +83,15 @@ private:
 
     const Clip* clip(SoundRef ref);
     const Clip* load(uint32_t id, SoundData&& pcm);
-    void collectPending(size_t index);
-    void collectAllPending();
+    static bool silent(const Clip* c);
     static void callback(void* self, uint8_t* stream, int bytes);
     void mix(int16_t* out, int frames);
     static int toVolume(float v);
 
     uint32_t m_device = 0; // 0: no device
     int m_outRate = 44100;
-    struct Pending {
-        uint32_t id = 0;
-        std::future<SoundData> pcm;
-    };
-    std::vector<Pending> m_pending;                              // long clips still being synthesized
+    std::vector<std::future<void>> m_jobs;                       // synthesis workers, waited for before the clips go
+    std::vector<std::unique_ptr<Clip>> m_leftovers;              // adopted twice: kept for their workers
     std::unordered_map<uint32_t, std::unique_ptr<Clip>> m_clips; // null entry: no such sound
     // Owned by the audio thread while the device runs; the main thread holds the lock to change it.
     Channel m_channels[kChannels];
