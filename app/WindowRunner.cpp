@@ -13,6 +13,7 @@
 #include "engine/backend/sdl/FontAtlas.h"
 #include "engine/backend/sdl/GlRenderer.h"
 #include "engine/backend/sdl/Screenshot.h"
+#include "engine/backend/sdl/SdlApi.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlPlatform.h"
 #include "engine/backend/sdl/SdlWindow.h"
@@ -134,21 +135,7 @@ int WindowLoop::open() {
     // The sounds are synthesized on workers from here on, beside the window's start; a clip the
     // menu asks for before its worker is done starts playing when it is.
     engine::SdlAudio::Synthesis sounds = engine::SdlAudio::startSynthesis(engine::SdlAudio::recipesOf(w));
-
-    engine::WindowConfig config;
-    config.width = opts.width;
-    config.height = opts.height;
     std::string error;
-    if (!s_->window.open(config, error)) {
-        const bool hinted = error.find("--headless") != std::string::npos;
-        std::fprintf(stderr, "lanerunner: %s%s\n", error.c_str(),
-                     hinted ? "" : " (use --headless to run without a window)");
-        return 1;
-    }
-    if (!s_->renderer.init(error)) {
-        std::fprintf(stderr, "lanerunner: renderer: %s\n", error.c_str());
-        return 1;
-    }
 
     // The settings live in the platform's per-user data folder (on phones the app's storage).
     if (!opts.settingsGiven) {
@@ -171,15 +158,13 @@ int WindowLoop::open() {
     AppContext* cp = &ctx;
     ctx.platform->setBeforeOpenLink([cp] { pauseRunningLevel(*cp); });
 
-    s_->renderer.setFont(fontJob.get());
-
     // Each window run draws its own street unless --seed asks for one; the debug overlay shows
     // the seed so a run can be replayed.
     if (!opts.seedGiven) w.random().setSeed(uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
 
-    glm::ivec2 size = s_->window.drawableSize();
-    ctx.screen.width = size.x;
-    ctx.screen.height = size.y;
+    // The first scene and its textures' pixels are made before the window: they need no GL, and
+    // meanwhile the GL driver loads on the preload's thread (see main). The screen is the size
+    // asked for until the window tells its drawable size; layouts read it on every frame.
     if (!startFirstScene(ctx, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -188,6 +173,25 @@ int WindowLoop::open() {
     // threads), and freed once uploaded: the driver's copy is the only one kept.
     s_->preparedScene = w.sceneName();
     generateTextures(w);
+
+    engine::WindowConfig config;
+    config.width = opts.width;
+    config.height = opts.height;
+    engine::sdl::waitForPreload();
+    if (!s_->window.open(config, error)) {
+        const bool hinted = error.find("--headless") != std::string::npos;
+        std::fprintf(stderr, "lanerunner: %s%s\n", error.c_str(),
+                     hinted ? "" : " (use --headless to run without a window)");
+        return 1;
+    }
+    if (!s_->renderer.init(error)) {
+        std::fprintf(stderr, "lanerunner: renderer: %s\n", error.c_str());
+        return 1;
+    }
+    s_->renderer.setFont(fontJob.get());
+    glm::ivec2 size = s_->window.drawableSize();
+    ctx.screen.width = size.x;
+    ctx.screen.height = size.y;
 
     if (!s_->session.init(ctx, true, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -14,6 +14,9 @@
 #if defined(LR_WINDOW) && defined(__EMSCRIPTEN__)
 #include "app/WebRunner.h"
 #endif
+#if defined(LR_WINDOW)
+#include "engine/backend/sdl/SdlApi.h"
+#endif
 
 int main(int argc, char** argv) {
     app::Options opts;
@@ -33,6 +36,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lanerunner: built without the window backend; running headless\n");
         opts.headless = true;
     }
+#endif
+#if defined(LR_WINDOW)
+    // SDL and the GL driver load on a worker while the content is read and the first scene made.
+    if (!opts.headless) engine::sdl::preloadInBackground();
 #endif
     // On the heap: in a browser the context outlives main(), which returns to the page.
     auto owner = std::make_unique<app::AppContext>();

@@ -49,6 +49,15 @@ namespace engine::sdl {
 /// called. Main thread only.
 bool load(std::string& error);
 
+/// Starts loading SDL and the GL driver on a worker thread, for a window opened soon: the
+/// libraries' loading and relocation (tens of milliseconds) overlap the game's own start-up.
+/// Best effort: where anything is missing, the window's own start finds and reports it. A no-op
+/// where SDL is linked. Main thread only, before any other call here.
+void preloadInBackground();
+/// Waits for the driver half of preloadInBackground (if it was started); called before the
+/// window's GL start, so the driver is never set up on two threads at once.
+void waitForPreload();
+
 #if defined(LR_SDL_RUNTIME)
 struct Api {
 #define LR_SDL_MEMBER(name) decltype(&::name) name = nullptr;
