@@ -9,6 +9,11 @@
 #include <functional>
 #include <future>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <time.h>
+#endif
+
 #include "app/SessionInput.h"
 #include "engine/backend/sdl/FontAtlas.h"
 #include "engine/backend/sdl/GlRenderer.h"
@@ -91,6 +96,70 @@ struct FrameStats {
     }
 };
 
+/// LANERUNNER_FRAME_LOG=FILE: one line per presented frame with the time of each phase, what the
+/// renderer did and what the operating system saw of the frame, written at exit; for finding
+/// what slow frames have in common (tools/perf/frame_phases.py reads it).
+struct FrameLog {
+    struct Row {
+        int64_t frame;
+        double total, input, sim, render, wait, swap; // milliseconds
+        double cpu, mainCpu;                          // CPU time of every thread of the process, of the main thread
+        long minflt, majflt, nvcsw, nivcsw;           // the main thread's, this frame
+        int drawCalls;
+        int64_t uploaded;
+    };
+    std::string path;
+    std::vector<Row> rows;
+    Row cur{};
+    long minflt = 0, majflt = 0, nvcsw = 0, nivcsw = 0;
+    double cpu = 0, mainCpu = 0;
+
+    bool on() const { return !path.empty(); }
+    /// Counters of the operating system, taken at the start and the end of a frame.
+    void sample(bool end) {
+#if defined(__linux__)
+        rusage ru{};
+        getrusage(RUSAGE_THREAD, &ru);
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        double c = double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        double m = double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+        if (end) {
+            cur.minflt = ru.ru_minflt - minflt;
+            cur.majflt = ru.ru_majflt - majflt;
+            cur.nvcsw = ru.ru_nvcsw - nvcsw;
+            cur.nivcsw = ru.ru_nivcsw - nivcsw;
+            cur.cpu = c - cpu;
+            cur.mainCpu = m - mainCpu;
+        }
+        minflt = ru.ru_minflt;
+        majflt = ru.ru_majflt;
+        nvcsw = ru.ru_nvcsw;
+        nivcsw = ru.ru_nivcsw;
+        cpu = c;
+        mainCpu = m;
+#else
+        (void)end;
+#endif
+    }
+    void write() const {
+        if (!on()) return;
+        FILE* f = std::fopen(path.c_str(), "w");
+        if (!f) {
+            std::fprintf(stderr, "lanerunner: LANERUNNER_FRAME_LOG: cannot write '%s'\n", path.c_str());
+            return;
+        }
+        std::fprintf(f, "frame\ttotal\tinput\tsim\trender\twait\tswap\tcpu\tmain\tminflt\tmajflt\tnvcsw\tnivcsw\tdraws"
+                        "\tuploaded\n");
+        for (const Row& r : rows)
+            std::fprintf(f, "%lld\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%ld\t%ld\t%ld\t%ld\t%d\t%lld\n",
+                         (long long)r.frame, r.total, r.input, r.sim, r.render, r.wait, r.swap, r.cpu, r.mainCpu,
+                         r.minflt, r.majflt, r.nvcsw, r.nivcsw, r.drawCalls, (long long)r.uploaded);
+        std::fclose(f);
+    }
+};
+
 } // namespace
 
 struct WindowLoop::State {
@@ -103,6 +172,7 @@ struct WindowLoop::State {
     engine::WindowCallbacks callbacks;
     std::vector<bool> shotTaken;
     FrameStats stats;
+    FrameLog log;
     std::string preparedScene;
     double last = 0;           // clock at the previous frame's step
     double frameStart = 0;     // clock at the start of the current frame
@@ -202,6 +272,10 @@ int WindowLoop::open() {
     s_->shotTaken.assign(opts.screenshots.size(), false);
     // LANERUNNER_FRAME_STATS=N: report median frame figures over the frames after frame N.
     if (const char* statsEnv = std::getenv("LANERUNNER_FRAME_STATS")) s_->stats.from = std::atoll(statsEnv);
+    if (const char* logEnv = std::getenv("LANERUNNER_FRAME_LOG")) {
+        s_->log.path = logEnv;
+        s_->log.rows.reserve(opts.frames > 0 ? size_t(opts.frames) : 1 << 16);
+    }
     s_->stamps = std::getenv("LANERUNNER_STAMPS") != nullptr;
     if (const char* lossEnv = std::getenv("LANERUNNER_CONTEXT_LOSS")) s_->contextLossAt = std::atoll(lossEnv);
     s_->last = s_->window.seconds();
@@ -217,6 +291,7 @@ bool WindowLoop::frame() {
     if (opts.frames >= 0 && s.presented >= opts.frames) return false;
 
     s.frameStart = s.window.seconds();
+    if (s.log.on()) s.log.sample(false);
     if (!s.window.pumpEvents(ctx.input, s.callbacks)) return false;
     if (s.window.inBackground()) {
         // No GL while in the background; wake up now and then for the return to the foreground.
@@ -236,6 +311,7 @@ bool WindowLoop::frame() {
         s.renderer.setDebugOverlay(!s.renderer.debugOverlay());
 
     double now = s.window.seconds();
+    const double simStart = now;
     double dt = s.session.stepFor(frameNo, opts.dtGiven ? opts.dt : std::min(now - s.last, 1.0 / 3.0));
     s.last = now;
     if (!overlayHolds(s.simulatedAds, ctx.input, size.x, size.y)) {
@@ -267,6 +343,7 @@ bool WindowLoop::frame() {
 
     double renderStart = s.window.seconds();
     s.renderer.render(w, size.x, size.y);
+    const double renderDone = s.window.seconds();
     std::string error;
     for (size_t i = 0; i < opts.screenshots.size(); ++i)
         if (!s.shotTaken[i] && opts.screenshots[i].frame == w.time().frameCount) {
@@ -277,6 +354,7 @@ bool WindowLoop::frame() {
                 return false;
             }
         }
+    const double swapStart = s.window.seconds();
     s.window.swap();
     if (s.stamps && !s.firstStamped) {
         s.firstStamped = true;
@@ -286,6 +364,20 @@ bool WindowLoop::frame() {
     s.presentedNow = true;
     double end = s.window.seconds();
     s.stats.record(w.time().frameCount, s.frameStart, renderStart, end);
+    if (s.log.on()) {
+        FrameLog::Row& r = s.log.cur;
+        r.frame = w.time().frameCount;
+        r.total = (end - s.frameStart) * 1000.0;
+        r.input = (simStart - s.frameStart) * 1000.0;
+        r.sim = (renderStart - simStart) * 1000.0;
+        r.render = (renderDone - renderStart) * 1000.0;
+        r.wait = s.renderer.fenceWaitMs();
+        r.swap = (end - swapStart) * 1000.0;
+        r.drawCalls = s.renderer.stats().drawCalls;
+        r.uploaded = s.renderer.stats().instanceBytesUploaded;
+        s.log.sample(true);
+        s.log.rows.push_back(r);
+    }
     s.renderer.setFrameTime(float((end - s.frameStart) * 1000.0));
     if (ctx.platform->quitRequested()) return false;
     return opts.frames < 0 || s.presented < opts.frames;
@@ -309,7 +401,10 @@ bool WindowLoop::contextRestored() {
     return false;
 }
 
-void WindowLoop::reportStats() { s_->stats.report(s_->renderer.stats()); }
+void WindowLoop::reportStats() {
+    s_->stats.report(s_->renderer.stats());
+    s_->log.write();
+}
 
 int WindowLoop::finish() {
     State& s = *s_;

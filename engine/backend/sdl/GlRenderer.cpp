@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/GlRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -255,10 +256,13 @@ void GlRenderer::render(World& world, int width, int height) {
     // At most kFramesInFlight frames queued: without vsync (offscreen, some desktops) a
     // software rasteriser would otherwise queue frames, and their memory, without bound.
     void*& fence = m_fences[m_fenceSlot];
+    m_fenceWaitMs = 0;
     if (fence) {
+        auto t0 = std::chrono::steady_clock::now();
         glClientWaitSync(static_cast<GLsync>(fence), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
         glDeleteSync(static_cast<GLsync>(fence));
         fence = nullptr;
+        m_fenceWaitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
     RenderStats s;
     s.frameMs = m_frameMs;

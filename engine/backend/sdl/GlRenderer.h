@@ -51,6 +51,8 @@ public:
 
     /// Waits until the GPU (or the software rasteriser's threads) has finished the frame.
     void finish();
+    /// Milliseconds the last render() waited for a frame in flight to finish before starting.
+    double fenceWaitMs() const { return m_fenceWaitMs; }
 
     /// Most pixels the 3D scene is drawn at: on a larger screen it is drawn smaller (same shape)
     /// and scaled up, while the GUI is drawn at the screen's own resolution.
@@ -89,6 +91,7 @@ private:
     static constexpr int kFramesInFlight = 2;
     void* m_fences[kFramesInFlight] = {}; // GLsync of the last frames, a ring
     int m_fenceSlot = 0;
+    double m_fenceWaitMs = 0;
     uint32_t m_sceneFbo = 0, m_sceneColor = 0, m_sceneDepth = 0;
     int m_sceneW = 0, m_sceneH = 0;
 };
