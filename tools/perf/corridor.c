@@ -109,7 +109,7 @@ static int cmp(const void* a, const void* b) {
 }
 
 int main(int argc, char** argv) {
-    int width = 1280, height = 720, frames = 3400, from = 400, scaled = 0, empty = 0, blitOnly = 0;
+    int width = 1280, height = 720, frames = 3400, from = 400, scaled = 0, empty = 0, blitOnly = 0, quad = 0, nearest = 0;
     const char* logPath = 0, *ppmPath = 0;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--size") && i + 1 < argc) sscanf(argv[++i], "%dx%d", &width, &height);
@@ -118,6 +118,8 @@ int main(int argc, char** argv) {
         else if (!strcmp(argv[i], "--scaled")) scaled = 1;
         else if (!strcmp(argv[i], "--empty")) empty = 1;
         else if (!strcmp(argv[i], "--blit-only")) blitOnly = scaled = 1;
+        else if (!strcmp(argv[i], "--quad")) quad = scaled = 1;
+        else if (!strcmp(argv[i], "--nearest")) nearest = 1;
         else if (!strcmp(argv[i], "--log") && i + 1 < argc) logPath = argv[++i];
         else if (!strcmp(argv[i], "--ppm") && i + 1 < argc) ppmPath = argv[++i];
         else {
@@ -151,17 +153,35 @@ int main(int argc, char** argv) {
     } else {
         scaled = blitOnly = 0;
     }
-    GLuint fbo = 0, color, depth;
+    GLuint fbo = 0, color, depth, sceneTex = 0, up = 0;
+    GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
     if (scaled) {
         glGenFramebuffers(1, &fbo);
         glGenRenderbuffers(1, &color);
         glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sw, sh);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sw, sh);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        if (quad) {
+            /* The street into a texture, drawn up to the screen by one full-screen triangle. */
+            glGenTextures(1, &sceneTex);
+            glBindTexture(GL_TEXTURE_2D, sceneTex);
+            glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, sw, sh);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTex, 0);
+            up = program("#version 300 es\nout vec2 vUV;\nvoid main() {\n"
+                         "  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));\n"
+                         "  vUV = p; gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0); }\n",
+                         "#version 300 es\nprecision mediump float;\nin vec2 vUV; uniform sampler2D uScene; out vec4 o;\n"
+                         "void main() { o = texture(uScene, vUV); }\n");
+        } else {
+            glBindRenderbuffer(GL_RENDERBUFFER, color);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sw, sh);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        }
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -280,10 +300,19 @@ int main(int argc, char** argv) {
             glBindVertexArray(skyVao);
             glDrawArrays(GL_TRIANGLES, 0, 3);
         }
-        if (scaled) {
+        if (quad) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, width, height);
+            glDisable(GL_DEPTH_TEST);
+            glUseProgram(up);
+            glBindTexture(GL_TEXTURE_2D, sceneTex);
+            glBindVertexArray(skyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindTexture(GL_TEXTURE_2D, tex);
+        } else if (scaled) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, (GLenum)filter);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
         fences[slot] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
