@@ -4,8 +4,11 @@
 #if defined(LR_SDL_RUNTIME)
 #include <dlfcn.h>
 
+#include <link.h>
+
 #include <cstdlib>
 #include <future>
+#include <set>
 #endif
 
 namespace engine::sdl {
@@ -19,12 +22,54 @@ namespace {
 enum class State { Unloaded, Loaded, Failed };
 State g_state = State::Unloaded;
 std::string g_error;
-std::shared_future<void*> g_sdlJob; // the preload's dlopen of SDL
-std::future<void> g_driverJob;      // the preload: SDL, then the start and end of an EGL display
+std::future<void> g_driverJob; // the preload: SDL, then the start and end of an EGL display
 
 // Only the versioned name: the unversioned one belongs to the -dev package. Looked up the usual
 // way (system library folders, LD_LIBRARY_PATH), never from a path we build.
 constexpr const char* kSdlName = "libSDL2-2.0.so.0";
+
+/// SDL opened and its functions looked up, or why not.
+struct Opened {
+    Api table;
+    std::string error; // empty: the table is complete
+};
+std::future<Opened> g_sdlJob; // the preload's open of SDL
+
+Opened open() {
+    Opened out;
+    void* lib = dlopen(kSdlName, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char* why = dlerror();
+        out.error = std::string("cannot load SDL2 (libSDL2-2.0.so.0): ") + (why ? why : "not found");
+        return out;
+    }
+    const char* missing = nullptr;
+#define LR_SDL_RESOLVE(name) \
+    if (!missing) { \
+        out.table.name = reinterpret_cast<decltype(out.table.name)>(dlsym(lib, #name)); \
+        if (!out.table.name) missing = #name; \
+    }
+    LR_SDL_FUNCTIONS(LR_SDL_RESOLVE)
+#undef LR_SDL_RESOLVE
+    if (missing) {
+        out.error = std::string("the SDL2 library found lacks ") + missing + " (SDL 2.0.14 or later is needed)";
+        dlclose(lib);
+    }
+    return out;
+}
+
+/// The file names of the objects loaded in the process now, as the loader gives them.
+std::set<std::string> loadedObjects() {
+    std::set<std::string> out;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                static_cast<std::set<std::string>*>(data)->insert(info->dlpi_name);
+            return 0;
+        },
+        &out);
+    return out;
+}
 
 // The EGL entry points the driver preload calls, declared here so no EGL header is needed.
 using EglDisplay = void*;
@@ -47,22 +92,27 @@ void warmDriver() {
     auto terminate = reinterpret_cast<EglTerminate>(dlsym(egl, "eglTerminate"));
     auto platformDisplay =
         getProc ? reinterpret_cast<EglGetPlatformDisplay>(getProc("eglGetPlatformDisplayEXT")) : nullptr;
-    if (initialize && terminate && platformDisplay) {
-        if (EglDisplay d = platformDisplay(kPlatformSurfaceless, nullptr, nullptr);
-            d && initialize(d, nullptr, nullptr))
-            terminate(d);
-    }
-    // The handle stays open: closing it could unload the driver before SDL opens it again.
+    if (!initialize || !terminate || !platformDisplay) return;
+    const std::set<std::string> before = loadedObjects();
+    EglDisplay d = platformDisplay(kPlatformSurfaceless, nullptr, nullptr);
+    if (!d || !initialize(d, nullptr, nullptr)) return;
+    // Ending the display unloads the driver: each object it brought in gets one more reference
+    // first (by the name the loader itself reports; RTLD_NOLOAD opens nothing new), so it stays
+    // relocated for the window's display. The handles, and libEGL's, are kept for the process's life.
+    for (const std::string& name : loadedObjects())
+        if (!before.count(name)) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    terminate(d);
 }
 } // namespace
 
 void preloadInBackground() {
     if (g_state != State::Unloaded || g_sdlJob.valid()) return;
-    // One thread, SDL first: the loader takes one library at a time anyway.
-    auto sdl = std::make_shared<std::promise<void*>>();
-    g_sdlJob = sdl->get_future().share();
+    // One thread, SDL first (its functions looked up there too: the loader's lock, held while the
+    // driver loads, would otherwise hold the main thread's lookups); then the driver.
+    auto sdl = std::make_shared<std::promise<Opened>>();
+    g_sdlJob = sdl->get_future();
     g_driverJob = std::async(std::launch::async, [sdl] {
-        sdl->set_value(dlopen(kSdlName, RTLD_NOW | RTLD_LOCAL));
+        sdl->set_value(open());
         warmDriver();
     });
 }
@@ -73,33 +123,13 @@ void waitForPreload() {
 
 bool load(std::string& error) {
     if (g_state == State::Unloaded) {
-        // A preloaded library is opened again (a second reference, at no cost) so that its load
-        // error, if any, is read on this thread.
-        void* pre = g_sdlJob.valid() ? g_sdlJob.get() : nullptr;
-        void* lib = dlopen(kSdlName, RTLD_NOW | RTLD_LOCAL);
-        if (pre) dlclose(pre);
-        if (!lib) {
-            const char* why = dlerror();
-            g_error = std::string("cannot load SDL2 (libSDL2-2.0.so.0): ") + (why ? why : "not found");
+        Opened opened = g_sdlJob.valid() ? g_sdlJob.get() : open();
+        if (!opened.error.empty()) {
+            g_error = std::move(opened.error);
             g_state = State::Failed;
         } else {
-            Api table;
-            const char* missing = nullptr;
-#define LR_SDL_RESOLVE(name) \
-    if (!missing) { \
-        table.name = reinterpret_cast<decltype(table.name)>(dlsym(lib, #name)); \
-        if (!table.name) missing = #name; \
-    }
-            LR_SDL_FUNCTIONS(LR_SDL_RESOLVE)
-#undef LR_SDL_RESOLVE
-            if (missing) {
-                g_error = std::string("the SDL2 library found lacks ") + missing + " (SDL 2.0.14 or later is needed)";
-                g_state = State::Failed;
-                dlclose(lib);
-            } else {
-                api = table;
-                g_state = State::Loaded;
-            }
+            api = opened.table;
+            g_state = State::Loaded;
         }
     }
     if (g_state == State::Failed) error = g_error;
