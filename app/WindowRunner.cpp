@@ -56,7 +56,7 @@ void generateTextures(const engine::World& w) {
     constexpr size_t kWorkers = 4;
     std::vector<std::future<void>> jobs;
     for (size_t k = 1; k < kWorkers && k < todo.size(); ++k)
-        jobs.push_back(std::async(engine::kWorkerLaunch, [&todo, k] {
+        jobs.push_back(engine::runOnWorker([&todo, k] {
             for (size_t i = k; i < todo.size(); i += kWorkers) todo[i]->pixels();
         }));
     for (size_t i = 0; i < todo.size(); i += kWorkers) todo[i]->pixels();
@@ -199,9 +199,15 @@ int WindowLoop::open() {
     const Options& opts = s_->opts;
     engine::World& w = *ctx.world;
     // The font's glyph fields are rasterized on a worker thread while SDL and the GL context
-    // come up; the worker only reads the font file (the future waits for it on every way out).
+    // come up; the worker only reads the font file (it is waited for on every way out).
     engine::FontData font = engine::GlRenderer::fontOf(w);
-    auto fontJob = std::async(engine::kWorkerLaunch, [font] { return engine::FontAtlas::rasterize(font); });
+    auto fontJob = engine::runOnWorker([font] { return engine::FontAtlas::rasterize(font); });
+    struct WaitFor {
+        std::future<engine::FontRaster>& job;
+        ~WaitFor() {
+            if (job.valid()) job.wait();
+        }
+    } fontWait{fontJob};
     // The sounds are synthesized on workers from here on, beside the window's start; a clip the
     // menu asks for before its worker is done starts playing when it is.
     engine::SdlAudio::Synthesis sounds = engine::SdlAudio::startSynthesis(engine::SdlAudio::recipesOf(w));
@@ -216,7 +222,9 @@ int WindowLoop::open() {
             return 2;
         }
     }
-    auto audio = std::make_unique<engine::SdlAudio>(w);
+    // The device opens once the window is up: its thread would wait for the driver's load.
+    auto audio = std::make_unique<engine::SdlAudio>(w, true);
+    engine::SdlAudio* sdlAudio = audio.get();
     audio->adopt(std::move(sounds));
     ctx.audio = std::move(audio);
     ctx.platform = std::make_unique<engine::SdlPlatform>(w);
@@ -259,6 +267,7 @@ int WindowLoop::open() {
         return 1;
     }
     s_->renderer.setFont(fontJob.get());
+    sdlAudio->openDevice();
     glm::ivec2 size = s_->window.drawableSize();
     ctx.screen.width = size.x;
     ctx.screen.height = size.y;

@@ -6,6 +6,7 @@
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
 #include "engine/core/Log.h"
+#include "engine/core/Workers.h"
 
 #if defined(LR_HAVE_SDL) && __has_include("app/WindowRunner.h")
 #include "app/WindowRunner.h"
@@ -39,7 +40,11 @@ int main(int argc, char** argv) {
 #endif
 #if defined(LR_WINDOW)
     // SDL and the GL driver load on a worker while the content is read and the first scene made.
-    if (!opts.headless) engine::sdl::preloadInBackground();
+    if (!opts.headless) {
+        // The start-up's workers first: a thread started while a library loads waits for it.
+        engine::startWorkerPool(8);
+        engine::sdl::preloadInBackground();
+    }
 #endif
     // On the heap: in a browser the context outlives main(), which returns to the page.
     auto owner = std::make_unique<app::AppContext>();

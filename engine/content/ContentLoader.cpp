@@ -88,6 +88,10 @@ struct ContentLoader::Impl {
     std::future<std::map<std::string, nlohmann::ordered_json>> m_parseJob;
     std::map<std::string, nlohmann::ordered_json> m_parsed;
     std::vector<SceneCheck> checks;
+
+    ~Impl() {
+        if (m_parseJob.valid()) m_parseJob.wait(); // it reads through m_source
+    }
 };
 
 // Every loader starts with the engine's own check; its owner adds the rest.
@@ -158,7 +162,7 @@ void ContentLoader::Impl::startSceneParse() {
     // browser, with no threads, it runs when its result is first wanted).
     std::vector<std::string> scenes = m_scenes;
     const FileSource* source = m_source.get();
-    m_parseJob = std::async(kWorkerLaunch, [scenes, source] {
+    m_parseJob = runOnWorker([scenes, source] {
         std::map<std::string, json> out;
         std::vector<std::string> todo;
         for (const auto& s : scenes) todo.push_back("scenes/" + s + ".json");

@@ -39,12 +39,33 @@ private:
 
 int SdlAudio::toVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 256.0f)); }
 
-SdlAudio::SdlAudio(World& world) : Audio(world) {
+SdlAudio::SdlAudio(World& world, bool deferDevice) : Audio(world) {
     world.setService<Audio>(this);
+    if (!deferDevice) openDevice();
+}
+
+void SdlAudio::openDevice() {
+    if (m_opened) return;
+    m_opened = true;
+    if (!tryOpenDevice()) {
+        // Muted from now on: whatever was started before the device is forgotten.
+        m_muted = true;
+        for (Channel& ch : m_channels) ch = Channel{};
+        for (Voice& v : m_voices) v = Voice{};
+        return;
+    }
+    m_release = 1.0f - std::exp(-1.0f / (0.1f * float(m_outRate))); // 0.1 s to recover
+    for (auto& [id, c] : m_clips)
+        if (c) c->step = stepFor(m_outRate);
+    applyListenerVolume(listenerVolume());
+    SDL_PauseAudioDevice(m_device, 0);
+}
+
+bool SdlAudio::tryOpenDevice() {
     std::string error;
     if (!sdl::load(error)) {
         logDiagf("audio: %s: the game runs muted", error.c_str());
-        return;
+        return false;
     }
     int initResult = 0;
     {
@@ -53,7 +74,7 @@ SdlAudio::SdlAudio(World& world) : Audio(world) {
     }
     if (initResult != 0) {
         logDiagf("audio: no audio device (%s): the game runs muted", SDL_GetError());
-        return;
+        return false;
     }
     SDL_AudioSpec want{}, have{};
     want.freq = kRate;
@@ -63,20 +84,28 @@ SdlAudio::SdlAudio(World& world) : Audio(world) {
     want.callback = &SdlAudio::callback;
     want.userdata = this;
     // Only the rate may differ from what we ask (clips are stepped to it); SDL converts the rest.
+    // The mixing buffer is sized before the callback can run.
+    m_accum.assign(size_t(kBufferFrames) * 4, 0);
+    uint32_t device = 0;
     {
         QuietStderr quiet;
-        m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     }
-    if (m_device == 0) {
+    if (device == 0) {
         logDiagf("audio: cannot open the audio device (%s): the game runs muted", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return false;
     }
-    m_outRate = have.freq > 0 ? have.freq : kRate;
-    m_release = 1.0f - std::exp(-1.0f / (0.1f * float(m_outRate))); // 0.1 s to recover
+    // The device starts paused: nothing is mixed until openDevice unpauses it.
     m_accum.assign(size_t(std::max<int>(have.samples, kBufferFrames)) * 4, 0);
-    applyListenerVolume(listenerVolume());
-    SDL_PauseAudioDevice(m_device, 0);
+    m_outRate = have.freq > 0 ? have.freq : kRate;
+    m_device = device;
+    return true;
+}
+
+uint32_t SdlAudio::stepFor(int outRate) {
+    // Every clip is made at kRate.
+    return uint32_t(std::max<uint64_t>(1, (uint64_t(kRate) << 16) / uint64_t(outRate)));
 }
 
 SdlAudio::~SdlAudio() {
@@ -139,8 +168,7 @@ void SdlAudio::mix(int16_t* out, int frames) {
 const SdlAudio::Clip* SdlAudio::load(uint32_t id, SoundData&& pcm) {
     auto c = std::make_unique<Clip>();
     c->pcm = std::move(pcm); // the samples move in: no second copy of a long track
-    int rate = c->pcm.sampleRate > 0 ? c->pcm.sampleRate : kRate;
-    c->step = uint32_t(std::max<uint64_t>(1, (uint64_t(rate) << 16) / uint64_t(m_outRate)));
+    c->step = stepFor(m_outRate);
     const Clip* raw = c.get();
     m_clips[id] = std::move(c);
     return raw;
@@ -167,7 +195,7 @@ SdlAudio::Synthesis SdlAudio::startSynthesis(const std::vector<std::pair<uint32_
         if constexpr (kWorkerLaunch == std::launch::deferred)
             job(); // no threads: made now
         else
-            out.jobs.push_back(std::async(kWorkerLaunch, job));
+            out.jobs.push_back(runOnWorker(job));
     };
     for (const auto& [id, recipe] : recipes) {
         auto clip = std::make_unique<Clip>();
@@ -186,7 +214,7 @@ SdlAudio::Synthesis SdlAudio::startSynthesis(const std::vector<std::pair<uint32_
 
 void SdlAudio::adopt(Synthesis&& synthesis) {
     // Every clip comes out at kRate: its step is known before its samples are.
-    const uint32_t step = uint32_t(std::max<uint64_t>(1, (uint64_t(kRate) << 16) / uint64_t(m_outRate)));
+    const uint32_t step = stepFor(m_outRate);
     DeviceLock lock(m_device);
     for (auto& [id, clip] : synthesis.clips) {
         if (m_clips.count(id)) continue; // kept until the jobs are done, below
@@ -227,7 +255,7 @@ std::vector<std::pair<uint32_t, const SoundRecipe*>> SdlAudio::recipesOf(const W
 }
 
 void SdlAudio::playClipAtPoint(SoundRef ref, const glm::vec3&) {
-    if (!m_device) return;
+    if (m_muted) return;
     const Clip* c = clip(ref);
     if (silent(c)) return;
     DeviceLock lock(m_device);
@@ -246,7 +274,7 @@ void SdlAudio::playClipAtPoint(SoundRef ref, const glm::vec3&) {
 }
 
 int SdlAudio::startMusic(SoundRef ref, bool loop, float volume) {
-    if (!m_device) return 0;
+    if (m_muted) return 0;
     const Clip* c = clip(ref);
     if (silent(c)) return 0;
     DeviceLock lock(m_device);
@@ -264,7 +292,7 @@ int SdlAudio::startMusic(SoundRef ref, bool loop, float volume) {
 }
 
 void SdlAudio::stopMusic(int voice) {
-    if (!m_device || voice <= 0) return;
+    if (m_muted || voice <= 0) return;
     DeviceLock lock(m_device);
     for (Voice& v : m_voices)
         if (v.id == voice) {
@@ -274,14 +302,14 @@ void SdlAudio::stopMusic(int voice) {
 }
 
 void SdlAudio::setMusicVolume(int voice, float volume) {
-    if (!m_device) return;
+    if (m_muted) return;
     DeviceLock lock(m_device);
     for (Voice& v : m_voices)
         if (v.id == voice) m_channels[v.channel].volume = toVolume(volume);
 }
 
 bool SdlAudio::isMusicPlaying(int voice) const {
-    if (!m_device || voice <= 0) return false;
+    if (m_muted || voice <= 0) return false;
     DeviceLock lock(m_device);
     for (const Voice& v : m_voices)
         if (v.id == voice) return m_channels[v.channel].clip != nullptr;
@@ -289,7 +317,7 @@ bool SdlAudio::isMusicPlaying(int voice) const {
 }
 
 void SdlAudio::applyListenerVolume(float volume) {
-    if (!m_device) return;
+    if (m_muted) return;
     DeviceLock lock(m_device);
     m_master = toVolume(volume);
 }

@@ -21,9 +21,13 @@ namespace engine {
 
 class SdlAudio : public Audio {
 public:
-    /// Opens the device (44100 Hz stereo, 1024-frame buffers, 24 channels) and registers itself as
-    /// the world's Audio service. A missing device is reported once; then every call is silent.
-    explicit SdlAudio(World& world);
+    /// Registers itself as the world's Audio service and opens the device (44100 Hz stereo,
+    /// 1024-frame buffers, 24 channels), or with `deferDevice` leaves that to openDevice: until
+    /// then clips and music start as usual and play from their start when it opens. A missing
+    /// device is reported once; then every call is silent.
+    explicit SdlAudio(World& world, bool deferDevice = false);
+    /// Opens the device now (once; later calls do nothing).
+    void openDevice();
     ~SdlAudio() override;
 
     /// True when a device is open.
@@ -84,11 +88,15 @@ private:
     const Clip* clip(SoundRef ref);
     const Clip* load(uint32_t id, SoundData&& pcm);
     static bool silent(const Clip* c);
+    bool tryOpenDevice();
+    static uint32_t stepFor(int outRate);
     static void callback(void* self, uint8_t* stream, int bytes);
     void mix(int16_t* out, int frames);
     static int toVolume(float v);
 
-    uint32_t m_device = 0; // 0: no device
+    uint32_t m_device = 0; // 0: no device (yet)
+    bool m_opened = false; // openDevice ran
+    bool m_muted = false;  // the device could not be opened: every call is silent
     int m_outRate = 44100;
     std::vector<std::future<void>> m_jobs;                       // synthesis workers, waited for before the clips go
     std::vector<std::unique_ptr<Clip>> m_leftovers;              // adopted twice: kept for their workers
