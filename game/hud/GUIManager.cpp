@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/World.h"
@@ -44,6 +45,26 @@ bool inside(const engine::Rect& r, glm::vec2 p) {
 void setText(engine::ScreenText& text, std::string_view s) {
     // assign reuses the string's capacity: no allocation once it has grown to fit.
     text.text.assign(s.data(), s.size());
+}
+
+// Writes a whole number (trunc or round already applied) with its suffix into a text, unless the
+// text already shows exactly that: the same number and suffix as last written, and the text
+// unchanged since (anything else may have written it).
+void setWhole(engine::ScreenText& text, GUIManager::ShownNumber& last, double whole, std::string_view suffix,
+              std::string_view (*format)(HudText::Buffer&, float, std::string_view), float value) {
+    uint64_t bits;
+    std::memcpy(&bits, &whole, sizeof bits);
+    if (bits == last.wholeBits && suffix.data() == last.suffix.data() && suffix.size() == last.suffix.size() &&
+        text.text.size() == last.length && std::memcmp(text.text.data(), last.written, last.length) == 0)
+        return;
+    HudText::Buffer buf;
+    const std::string_view s = format(buf, value, suffix);
+    setText(text, s);
+    static_assert(sizeof(last.written) >= HudText::kBufferSize);
+    last.wholeBits = bits;
+    last.suffix = suffix;
+    last.length = uint8_t(s.size());
+    std::memcpy(last.written, s.data(), s.size());
 }
 
 void setShown(engine::Component* c, bool shown) {
@@ -132,6 +153,9 @@ void GUIManager::update() {
 }
 
 void GUIManager::updatePlaying() {
+    // Sized before any number shows, so a run's first power-up allocates nothing.
+    if (m_shownScores.size() != guiText.size()) m_shownScores.resize(guiText.size());
+    if (m_shownBadges.size() != itemStateSet.size()) m_shownBadges.resize(itemStateSet.size());
     const PatternSystem* track = PatternSystem::instance.get();
     if (!track || !track->loadingComplete) {
         for (auto& text : guiText)
@@ -140,7 +164,6 @@ void GUIManager::updatePlaying() {
     }
 
     const GameAttribute* run = GameAttribute::gameAttribute.get();
-    HudText::Buffer buf;
     for (size_t i = 0; i < guiText.size(); ++i) {
         engine::ScreenText* text = guiText[i].get();
         if (!text || i >= positionSet.size()) continue;
@@ -151,9 +174,10 @@ void GUIManager::updatePlaying() {
         text->fontSize = GUI_Calculate::FontSize(truncToInt(p.sizeX));
         if (!run) continue;
         if (p.name == "Distance")
-            setText(*text, HudText::Truncated(buf, run->distance, " m"));
+            setWhole(*text, m_shownScores[i], std::trunc(double(run->distance)), " m", HudText::Truncated,
+                     run->distance);
         else if (p.name == "Coin")
-            setText(*text, HudText::Truncated(buf, run->coin));
+            setWhole(*text, m_shownScores[i], std::trunc(double(run->coin)), {}, HudText::Truncated, run->coin);
     }
 
     for (size_t i = 0; i < scoreSet.size(); ++i) {
@@ -253,8 +277,8 @@ void GUIManager::ShowGUI(int32_t i, float time, int32_t slot) {
     text->alignment = engine::TextAnchor::MiddleLeft;
     text->fontSize = std::max(14, int32_t(std::lround(q.height * 0.42f)));
     text->pixelOffset = {q.x + q.width + q.width * 0.12f, q.y + q.height * 0.5f};
-    HudText::Buffer buf;
-    setText(*text, HudText::Rounded(buf, time, "s"));
+    if (m_shownBadges.size() != itemStateSet.size()) m_shownBadges.resize(itemStateSet.size());
+    setWhole(*text, m_shownBadges[size_t(i)], std::round(double(time)), "s", HudText::Rounded, time);
 }
 
 void GUIManager::ShowGUIScore(int32_t i) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -113,9 +114,21 @@ public:
     // Restarts the run (a scene control).
     void ree();
 
+    // The last whole number written into a HUD text: while the number and the text are as they
+    // were, it is neither formatted nor copied again.
+    struct ShownNumber {
+        uint64_t wholeBits = ~uint64_t(0); // a NaN no number rounds to
+        std::string_view suffix;
+        uint8_t length = 0;
+        char written[64] = {};
+    };
+
 private:
     void updatePlaying();
     void updatePreview();
+
+    std::vector<ShownNumber> m_shownScores; // by guiText index
+    std::vector<ShownNumber> m_shownBadges; // by itemStateSet index
 };
 
 ENGINE_ENUM_NAMES(GUIManager::ButtonType, "pause", "resume", "exit", "restart", "sumRestart", "sumExit")

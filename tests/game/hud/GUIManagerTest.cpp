@@ -214,6 +214,42 @@ TEST_F(Hud, ScoreTextsShowWholeNumbersLaidOutForTheScreen) {
     EXPECT_EQ(other->fontSize, 24);
 }
 
+// Numbers are written again only when they change, yet a text anything else wrote over shows the
+// number again the next frame, and texts with equal numbers keep their own suffixes.
+TEST_F(Hud, NumbersStayCurrentWhateverElseWritesTheTexts) {
+    ScreenText* distance = scoreText("Distance", 1700, 960);
+    ScreenText* coin = scoreText("Coin", 1700, 880);
+    auto& jump = indicator(Item::TypeItem::ItemJump);
+    auto& magnet = indicator(Item::TypeItem::ItemMagnet);
+    struct Step {
+        float distance, coin, jump, magnet;
+        const char* overwrite; // written over every number text before the frame (null: nothing)
+        const char *wantDistance, *wantCoin, *wantJump, *wantMagnet;
+    } steps[] = {
+        {5.2f, 5, 3, 3, nullptr, "5 m", "5", "3s", "3s"},
+        {5.9f, 5, 2.6f, 3, nullptr, "5 m", "5", "3s", "3s"},
+        {5.9f, 5, 2.6f, 3, "x", "5 m", "5", "3s", "3s"},
+        {5.9f, 5, 2.6f, 3, "", "5 m", "5", "3s", "3s"},
+        {6.1f, 6, 2.4f, 3, nullptr, "6 m", "6", "2s", "3s"},
+        {6.1f, 6, 0, 3, nullptr, "6 m", "6", nullptr, "3s"}, // the magnet's badge moves up a slot
+        {6.1f, 6, 2.4f, 3, nullptr, "6 m", "6", "2s", "3s"},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.distance);
+        run->distance = st.distance;
+        run->coin = st.coin;
+        player->timeJump = st.jump;
+        player->timeMagnet = st.magnet;
+        if (st.overwrite)
+            for (ScreenText* t : {distance, coin, jump.guiText.get(), magnet.guiText.get()}) t->text = st.overwrite;
+        frame();
+        EXPECT_EQ(distance->text, st.wantDistance);
+        EXPECT_EQ(coin->text, st.wantCoin);
+        if (st.wantJump) EXPECT_EQ(jump.guiText->text, st.wantJump);
+        EXPECT_EQ(magnet.guiText->text, st.wantMagnet);
+    }
+}
+
 TEST_F(Hud, AHugeTextSizeSaturatesTheFontSize) {
     ScreenText* distance = scoreText("Distance", 1700, 960);
     hud->positionSet[0].sizeX = 1e30f;
