@@ -298,6 +298,7 @@ void PhysicsSystem::quieten(int32_t slot) {
     std::memcpy(q.local, c.local, size_t(c.packedWords) * 8);
     q.slot = slot;
     q.words = c.packedWords;
+    q.parented = c.entity->parent() != nullptr;
     c.quiet = int32_t(m_quiet.size());
     m_quiet.push_back(q);
 }
@@ -331,15 +332,20 @@ void PhysicsSystem::placeTriggers() {
         }
         m_quiet.clear();
     } else {
-        // A quiet volume whose entity has no parent is unchanged when its own transform stamp, its
-        // local fields (compared bit for bit) and its running state are; any other one goes back
-        // to the full check below, which then sees exactly what it would have seen.
+        // A quiet volume is unchanged when the stamp of its transform chain (the largest along it,
+        // as the full check takes it; any reparenting touches a transform in the chain), its local
+        // fields (compared bit for bit) and its running state are; any other one goes back to the
+        // full check below, which then sees exactly what it would have seen.
         for (size_t j = 0; j < m_quiet.size();) {
             const QuietTrigger& q = m_quiet[j];
+            uint64_t v = q.transform->version();
+            if (q.parented)
+                for (const Entity* p = q.entity->parent(); p; p = p->parent())
+                    v = std::max(v, p->transform().version());
             uint64_t w0, w1;
             std::memcpy(&w0, q.fields, 8);
             std::memcpy(&w1, q.fields + 8, 8);
-            uint64_t d = (q.transform->version() ^ q.stamp) | (w0 ^ q.local[0]) | (w1 ^ q.local[1]);
+            uint64_t d = (v ^ q.stamp) | (w0 ^ q.local[0]) | (w1 ^ q.local[1]);
             if (q.words == 3) {
                 std::memcpy(&w0, q.fields + 16, 8);
                 d |= w0 ^ q.local[2];
@@ -395,7 +401,8 @@ void PhysicsSystem::placeTriggers() {
                     ++placed;
                 }
             }
-            quietNext = c.placed && c.shapeValid && c.packedWords && !e->parent();
+            // Riders move with their mover every frame: they stay on the full check.
+            quietNext = c.placed && c.shapeValid && c.packedWords && m_triggers[i].home != Home::Rider;
         }
         if (quietNext)
             quieten(i);

@@ -101,18 +101,20 @@ private:
         bool shapeValid = false;
         bool placed = false; // took part in this phase
     };
-    // A placed volume on an entity without a parent whose placement held at its last check: while
-    // its transform stamp, local fields and liveness stay as they were, it is placed as it was, and
-    // a frame costs one compare of them (most of these are parked pool clones).
+    // A placed volume whose placement held at its last check: while the transform stamp of its
+    // chain, its local fields and its liveness stay as they were, it is placed as it was, and a
+    // frame costs one compare of them (most of these are parked pool clones and items standing on
+    // their floors).
     struct QuietTrigger {
         const Transform* transform = nullptr;
         const char* fields = nullptr; // the volume's local centre and extent, side by side
         const Entity* entity = nullptr;
         const Component* volume = nullptr;
-        uint64_t stamp = 0;     // transform stamp of the placement
+        uint64_t stamp = 0;     // transform chain stamp of the placement
         uint64_t local[3] = {}; // the local fields as 8-byte words
         int32_t slot = -1;
-        uint8_t words = 0; // 3 box, 2 sphere
+        uint8_t words = 0;     // 3 box, 2 sphere
+        bool parented = false; // the entity had a parent: the chain is walked for its stamp
     };
     struct ColliderSlot {
         BoxCollider* collider = nullptr;

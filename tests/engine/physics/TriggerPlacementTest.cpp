@@ -195,3 +195,47 @@ TEST_F(TriggerPlacement, VolumesLeftStillForFramesStillSeeEveryChange) {
     EXPECT_EQ(physics.stats().entries, 0) << "a volume being destroyed is not placed";
     EXPECT_EQ(log(r).size(), 3u);
 }
+
+// Volumes under parents also wait unchecked while nothing along their chain changes: a move of any
+// link, a link taken onto a parent that never moved, a write to the volume's own fields and
+// leaving the parent must each be seen in the frame they happen, however long it stood still.
+TEST_F(TriggerPlacement, ParentedVolumesLeftStillSeeEveryChangeAlongTheirChain) {
+    Entity* r = runner({0, 0, 0});
+    Entity* dock = world.createEntity("Dock"); // at the runner, never moved
+    enum class Change { Grandparent, Parent, NewParent, OwnField, Unparented };
+    const struct {
+        Change change;
+        const char* name;
+    } cases[] = {{Change::Grandparent, "ByStreet"},
+                 {Change::Parent, "ByFloor"},
+                 {Change::NewParent, "ByDock"},
+                 {Change::OwnField, "ByField"},
+                 {Change::Unparented, "Unparented"}};
+    std::vector<std::string> want;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Street -> floor -> coin, standing 100 m ahead of the runner.
+        Entity* street = world.createEntity("Street");
+        street->transform().setPosition({0, 0, 100});
+        Entity* floor = world.createEntity("Floor", street);
+        Entity* coin = logged(world.createEntity(c.name, floor));
+        coin->transform().setLocalPosition({0, 1, 0});
+        auto* box = coin->addComponent<BoxTrigger>();
+        step(4);
+        EXPECT_EQ(log(r), want) << "nothing reaches the runner while it stands";
+        switch (c.change) {
+        case Change::Grandparent: street->transform().setPosition({0, 0, 0}); break;
+        case Change::Parent: floor->transform().setLocalPosition({0, 0, -100}); break;
+        case Change::NewParent: floor->setParent(dock, false); break;
+        case Change::OwnField: box->center = {0, 0, -100}; break;
+        case Change::Unparented: coin->setParent(nullptr, false); break;
+        }
+        step();
+        want.push_back(c.name);
+        EXPECT_EQ(log(r), want);
+        world.destroy(street);
+        world.destroy(floor);
+        world.destroy(coin);
+        step(2);
+    }
+}
