@@ -223,9 +223,10 @@ void GUIManager::updatePlaying() {
             continue;
         }
         // A panel of the retained UI over the button (the pause panel opened after a death)
-        // takes the tap: the button under it must not act on the same release.
-        const bool shielded = ui && ui->uiTakesTapAt(input->pointerPosition());
-        if (!shielded && inside(tex->screenRect(), input->pointerPosition())) {
+        // takes the tap: the button under it must not act on the same release. Asked only when
+        // the pointer is over the button (the question changes nothing).
+        const glm::vec2 at = input->pointerPosition();
+        if (inside(tex->screenRect(), at) && !(ui && ui->uiTakesTapAt(at))) {
             if (input->pointerDown()) tex->texture = menuButtonSet[i].buttonActive;
             if (input->pointerUp()) {
                 tex->texture = menuButtonSet[i].buttonNormal;
