@@ -446,7 +446,7 @@ void PhysicsSystem::queryGrid(const glm::vec3& lo, const glm::vec3& hi, int32_t 
     if (range.count() > kMaxQueryCells) {
         for (int32_t i = 0; i < int32_t(m_triggers.size()); ++i) consider(i);
     } else {
-        m_grid.forEach(range, consider);
+        m_grid.forEachCached(range, consider);
         for (int32_t i : m_oversize) consider(i);
         for (int32_t i : m_riders) consider(i);
     }

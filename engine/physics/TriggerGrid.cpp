@@ -40,6 +40,20 @@ int32_t TriggerGrid::findCell(int64_t key) const {
     }
 }
 
+const TriggerGrid::CachedRange& TriggerGrid::cachedRange(const CellRange& r) {
+    for (const CachedRange& c : m_rangeCache)
+        if (c.epoch == m_cellEpoch && c.range == r) return c;
+    CachedRange& c = m_rangeCache[m_nextCached];
+    m_nextCached = (m_nextCached + 1) % kCachedRanges;
+    c.range = r;
+    c.epoch = m_cellEpoch;
+    c.count = 0;
+    for (int32_t x = r.x0; x <= r.x1; ++x)
+        for (int32_t z = r.z0; z <= r.z1; ++z)
+            if (int32_t cell = findCell(cellKey(x, z)); cell >= 0) c.cells[size_t(c.count++)] = cell;
+    return c;
+}
+
 int32_t TriggerGrid::findOrAddCell(int64_t key) {
     if (int32_t c = findCell(key); c >= 0) return c;
     if ((m_usedCells + 1) * 2 > m_cells.size()) {
@@ -56,6 +70,7 @@ int32_t TriggerGrid::findOrAddCell(int64_t key) {
     c.head = -1;
     c.count = 0;
     ++m_usedCells;
+    ++m_cellEpoch; // a cached range may cover the new cell
     return int32_t(i);
 }
 
@@ -71,6 +86,7 @@ void TriggerGrid::link(int32_t e, int32_t cell) {
 }
 
 void TriggerGrid::rehash(size_t capacity) {
+    ++m_cellEpoch; // every cell moves
     if (capacity != m_cells.size()) m_cells.resize(capacity);
     for (Cell& c : m_cells) c = Cell{};
     m_usedCells = 0;

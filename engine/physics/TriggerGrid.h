@@ -1,6 +1,7 @@
 // Broad phase of the physics system: an xz hash grid of trigger volumes kept up to date as they
 // move, so a frame costs what moved and what lies near the movers, not every volume.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -44,10 +45,32 @@ public:
             }
     }
 
+    /// forEach for ranges queried again and again (a mover's path enters a new cell only every
+    /// few frames): the cells of the last few ranges are kept while no cell is added or the table
+    /// rebuilt, so a repeated query skips the hash lookups. Same ids in the same order.
+    template <class F> void forEachCached(const CellRange& r, F&& f) {
+        if (r.count() > int64_t(kCachedCells)) {
+            forEach(r, f);
+            return;
+        }
+        const CachedRange& cr = cachedRange(r);
+        for (int32_t i = 0; i < cr.count; ++i)
+            for (int32_t e = m_cells[cr.cells[i]].head; e >= 0; e = m_entries[e].next) f(m_entries[e].id);
+    }
+
     /// Cells with at least one id (tests and benchmarks).
     size_t liveCells() const;
 
 private:
+    static constexpr size_t kCachedCells = 256, kCachedRanges = 4;
+    struct CachedRange {
+        CellRange range;
+        uint64_t epoch = 0; // m_cellEpoch when found; 0: empty
+        int32_t count = 0;
+        std::array<int32_t, kCachedCells> cells{}; // the range's existing cells, in forEach's order
+    };
+    const CachedRange& cachedRange(const CellRange& r);
+
     struct Cell {
         int64_t key = 0;
         int32_t head = -1; // first entry of the cell's list
@@ -81,6 +104,9 @@ private:
     std::vector<Entry> m_entries;
     int32_t m_freeEntry = -1;
     std::vector<Owner> m_owners;
+    uint64_t m_cellEpoch = 1; // changes whenever a cell is added or the table rebuilt
+    std::array<CachedRange, kCachedRanges> m_rangeCache{};
+    size_t m_nextCached = 0;
 };
 
 } // namespace engine
