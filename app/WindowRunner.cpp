@@ -69,30 +69,34 @@ void stamp(const char* what) {
     std::fprintf(stderr, "stamp %s %.6f\n", what, t);
 }
 
-/// Frame and render+present times of the frames after LANERUNNER_FRAME_STATS=N.
+/// Frame and render+present times of the frames after LANERUNNER_FRAME_STATS=N, and the
+/// renderer's own main-thread time in each (its code without the GL calls).
 struct FrameStats {
     int64_t from = -1;
-    std::vector<double> frameMs, renderMs;
+    std::vector<double> frameMs, renderMs, ownMs;
 
-    void record(int64_t frameCount, double frameStart, double renderStart, double end) {
+    void record(int64_t frameCount, double frameStart, double renderStart, double end, const engine::RenderStats& st) {
         if (from < 0 || frameCount <= from) return;
         frameMs.push_back((end - frameStart) * 1000.0);
         renderMs.push_back((end - renderStart) * 1000.0);
+        if (st.ownMs >= 0) ownMs.push_back(st.ownMs);
     }
     void report(const engine::RenderStats& st) {
         if (frameMs.empty()) return;
-        std::vector<double> f = frameMs, r = renderMs;
+        std::vector<double> f = frameMs, r = renderMs, o = ownMs;
         std::sort(f.begin(), f.end());
         std::sort(r.begin(), r.end());
+        std::sort(o.begin(), o.end());
         auto at = [](const std::vector<double>& v, double q) {
-            return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+            return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
         };
         std::fprintf(
             stderr,
-            "frame stats over %zu frames: median frame %.2f ms (p99 %.2f, max %.2f), render+present %.2f ms; last "
-            "frame: %d draw calls, %d triangles, %d instances in %d batches, %lld instance bytes uploaded\n",
-            f.size(), at(f, 0.5), at(f, 0.99), f.back(), at(r, 0.5), st.drawCalls, st.triangles, st.instances,
-            st.batches, (long long)st.instanceBytesUploaded);
+            "frame stats over %zu frames: median frame %.2f ms (p99 %.2f, max %.2f), render+present %.2f ms, "
+            "renderer's own code %.3f ms (p90 %.3f); last frame: %d draw calls, %d triangles, %d instances in %d "
+            "batches, %lld instance bytes uploaded, %d GL calls\n",
+            f.size(), at(f, 0.5), at(f, 0.99), f.back(), at(r, 0.5), at(o, 0.5), at(o, 0.9), st.drawCalls, st.triangles,
+            st.instances, st.batches, (long long)st.instanceBytesUploaded, st.glCalls);
     }
 };
 
@@ -280,7 +284,10 @@ int WindowLoop::open() {
     s_->callbacks.pause = [cp] { pauseRunningLevel(*cp); };
     s_->shotTaken.assign(opts.screenshots.size(), false);
     // LANERUNNER_FRAME_STATS=N: report median frame figures over the frames after frame N.
-    if (const char* statsEnv = std::getenv("LANERUNNER_FRAME_STATS")) s_->stats.from = std::atoll(statsEnv);
+    if (const char* statsEnv = std::getenv("LANERUNNER_FRAME_STATS")) {
+        s_->stats.from = std::atoll(statsEnv);
+        s_->renderer.setOwnTiming(true);
+    }
     if (const char* logEnv = std::getenv("LANERUNNER_FRAME_LOG")) {
         s_->log.path = logEnv;
         s_->log.rows.reserve(opts.frames > 0 ? size_t(opts.frames) : 1 << 16);
@@ -372,7 +379,7 @@ bool WindowLoop::frame() {
     ++s.presented;
     s.presentedNow = true;
     double end = s.window.seconds();
-    s.stats.record(w.time().frameCount, s.frameStart, renderStart, end);
+    s.stats.record(w.time().frameCount, s.frameStart, renderStart, end, s.renderer.stats());
     if (s.log.on()) {
         FrameLog::Row& r = s.log.cur;
         r.frame = w.time().frameCount;

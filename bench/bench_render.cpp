@@ -2,8 +2,9 @@
 // references measured in the same process, interleaved frame by frame: one full-screen textured,
 // lit layer (a quad filling the view), and a street corridor of 240 lit, textured boxes drawn in
 // one instanced draw and in sixteen. Each figure is the median over the measured frames of render + glFinish. Also
-// reports the run frame's draw calls, triangles, instance bytes uploaded per frame (what moved) and the renderer's own
-// heap allocations per frame (operator new; the GL driver's mallocs are apart).
+// reports the run frame's draw calls, triangles, instance bytes uploaded per frame (what moved), the renderer's own
+// heap allocations per frame (operator new; the GL driver's mallocs are apart) and its own main-thread time (its code
+// without the GL calls, measured on every other frame: the GL call stopwatches stay out of the wall figures).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -172,8 +173,8 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
         sixteenRenderer.render(sixteen.world, kWidth, kHeight);
         runRenderer.finish();
     }
-    std::vector<double> run, layer, runCpu, layerCpu, ref1, ref16;
-    for (auto* v : {&run, &layer, &runCpu, &layerCpu, &ref1, &ref16}) v->reserve(1 << 16);
+    std::vector<double> run, layer, runCpu, layerCpu, ref1, ref16, own;
+    for (auto* v : {&run, &layer, &runCpu, &layerCpu, &ref1, &ref16, &own}) v->reserve(1 << 16);
     auto timed = [](engine::GlRenderer& r, engine::World& w) {
         Clock::time_point t0 = Clock::now();
         r.render(w, kWidth, kHeight);
@@ -185,6 +186,18 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
     for (auto _ : state) {
         scene.frame();
         runRenderer.finish();
+        if (frames % 2 == 1) {
+            // The own-time frame: the same work, its GL calls timed; kept out of the other figures.
+            runRenderer.setOwnTiming(true);
+            runRenderer.render(*scene.context().world, kWidth, kHeight);
+            runRenderer.setOwnTiming(false);
+            runRenderer.finish();
+            own.push_back(runRenderer.stats().ownMs);
+            uploaded += runRenderer.stats().instanceBytesUploaded;
+            ++frames;
+            window.swap();
+            continue;
+        }
         size_t a0 = lrbench::allocations();
         double c0 = cpuMs();
         Clock::time_point t0 = Clock::now();
@@ -221,15 +234,16 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
     // CPU time (all threads) drifts far less than wall time on a shared machine.
     double rc = median(runCpu), lc = median(layerCpu);
     state.counters["run_cpu_ms"] = rc;
+    state.counters["own_ms"] = median(own);
     state.counters["layer_cpu_ms"] = lc;
     state.counters["cpu_ratio"] = lc > 0 ? rc / lc : 0;
     state.counters["draw_calls"] = st.drawCalls;
     state.counters["triangles"] = st.triangles;
     state.counters["instances"] = st.instances;
-    state.counters["allocs_per_frame"] = frames ? double(renderAllocs) / double(frames) : 0;
+    state.counters["allocs_per_frame"] = run.empty() ? 0 : double(renderAllocs) / double(run.size());
     state.counters["upload_B_per_frame"] = frames ? double(uploaded) / double(frames) : 0;
 }
-BENCHMARK(BM_RenderRunFrameVsLayer)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_RenderRunFrameVsLayer)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 } // namespace
 

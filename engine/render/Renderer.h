@@ -17,6 +17,12 @@ struct RenderStats {
     /// Renderers skipped by frustum culling.
     int culled = 0;
     float frameMs = 0;
+    /// Main-thread time of the renderer's own code in the frame (describing, batching and
+    /// submitting it: everything in render() but the time inside GL calls, the wait for the
+    /// rasteriser included), in milliseconds; -1 unless the backend was asked to time it.
+    float ownMs = -1;
+    /// GL calls made by the frame, when ownMs is measured.
+    int glCalls = 0;
 };
 
 /// Draws a world's scene and GUI into the current framebuffer.

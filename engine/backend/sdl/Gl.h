@@ -2,6 +2,7 @@
 // once a context exists (gl::load). The game never links a GL library: SDL opens the driver it
 // picks, and these are looked up through it, the same way on every platform.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #define GL_GLES_PROTOTYPES 0
@@ -93,5 +94,21 @@ namespace engine::gl {
 /// Fills the entry points from the current context (through SDL_GL_GetProcAddress). False, with
 /// the missing function's name in `error`, when the driver lacks one.
 bool load(std::string& error);
+
+/// Routes every entry point through a stopwatch (steady clock) that adds up the time spent inside
+/// the driver, or back to the driver's functions directly. Off by default; it stays as set across
+/// a reload of the entry points. GL is called from one thread, so the totals are plain counters.
+void setCallTiming(bool on);
+bool callTiming();
+/// Time spent inside GL calls while timing was on, in nanoseconds, and the number of calls.
+struct CallTotals {
+    int64_t nanoseconds = 0;
+    int64_t calls = 0;
+};
+CallTotals callTotals();
+/// What one timed call adds outside its own total (about one clock read, in nanoseconds): time a
+/// caller measures around a stretch of code, less the stretch's GL time, still holds this much
+/// per call. Measured once, when timing is first turned on.
+double callTimingOverheadNs();
 
 } // namespace engine::gl

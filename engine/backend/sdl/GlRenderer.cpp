@@ -148,6 +148,11 @@ void GlRenderer::loadFont(World& world) { setFont(FontAtlas::rasterize(fontOf(wo
 
 void GlRenderer::finish() { glFinish(); }
 
+void GlRenderer::setOwnTiming(bool on) {
+    m_ownTiming = on;
+    gl::setCallTiming(on);
+}
+
 Rect GlRenderer::overlayCloseRect(int width, int height) {
     float s = std::max(48.0f, float(std::min(width, height)) * 0.09f);
     return Rect{float(width) - s - s * 0.35f, s * 0.35f, s, s};
@@ -253,6 +258,10 @@ void GlRenderer::drawDebug(World& world, int, int height) {
 
 void GlRenderer::render(World& world, int width, int height) {
     if (!m_scene) return; // no context
+    using Clock = std::chrono::steady_clock;
+    const bool timed = m_ownTiming && gl::callTiming();
+    const Clock::time_point start = timed ? Clock::now() : Clock::time_point{};
+    const gl::CallTotals glBefore = timed ? gl::callTotals() : gl::CallTotals{};
     // At most kFramesInFlight frames queued: without vsync (offscreen, some desktops) a
     // software rasteriser would otherwise queue frames, and their memory, without bound.
     void*& fence = m_fences[m_fenceSlot];
@@ -306,9 +315,20 @@ void GlRenderer::render(World& world, int width, int height) {
     int guiCalls = m_batch->draw(*m_atlas);
     m_stats.drawCalls += guiCalls;
     m_stats.triangles += int(m_batch->quadCount() * 2);
-    m_prev = m_stats;
     fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     m_fenceSlot = (m_fenceSlot + 1) % kFramesInFlight;
+    if (timed) {
+        // The frame's time less what the driver took, less the stopwatches' own share.
+        const gl::CallTotals glAfter = gl::callTotals();
+        const int64_t calls = glAfter.calls - glBefore.calls;
+        const double wallNs =
+            double(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+        const double ownNs =
+            wallNs - double(glAfter.nanoseconds - glBefore.nanoseconds) - double(calls) * gl::callTimingOverheadNs();
+        m_stats.ownMs = float(std::max(0.0, ownNs) * 1e-6);
+        m_stats.glCalls = int(calls);
+    }
+    m_prev = m_stats;
 }
 
 } // namespace engine

@@ -30,6 +30,10 @@ public:
     bool debugOverlay() const { return m_debug; }
     /// Real time of the previous frame, shown by the overlay.
     void setFrameTime(float ms) { m_frameMs = ms; }
+    /// Times the renderer's own main-thread work in each frame (RenderStats::ownMs). Every GL
+    /// call then goes through a stopwatch, which adds about two clock reads to each (process-wide:
+    /// the GL entry points are shared).
+    void setOwnTiming(bool on);
 
     /// Path and atlas size of the font the GUI uses: the font asset named "default" (else the
     /// first font asset); an empty path means the built-in font.
@@ -84,6 +88,7 @@ private:
     RenderStats m_stats;
     RenderStats m_prev;
     bool m_debug = false;
+    bool m_ownTiming = false;
     float m_frameMs = 0;
     Rect m_screen;
     /// Frames the CPU may run ahead of the rasteriser: the simulation and submission of a frame
