@@ -23,6 +23,7 @@
 #include "engine/content/procedural/MeshGen.h"
 #include "engine/content/procedural/TextureGen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FrameDescription.h"
 #include "engine/render/Light.h"
 #include "engine/render/MaterialData.h"
 #include "engine/render/MeshRenderer.h"
@@ -243,6 +244,44 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
     state.counters["allocs_per_frame"] = run.empty() ? 0 : double(renderAllocs) / double(run.size());
     state.counters["upload_B_per_frame"] = frames ? double(uploaded) / double(frames) : 0;
 }
+/// The renderer's description of a steady run frame (what it walks, culls and batches), without
+/// GL: the median time of FrameBuilder::build after each simulated frame, with the caches first
+/// swept by a buffer larger than the last-level cache, as the rasteriser's threads leave them in a
+/// window (`cold_us`), and without the sweep (`warm_us`).
+void BM_FrameDescription(benchmark::State& state) {
+    lrbench::RunScene scene;
+    if (!scene.start()) {
+        state.SkipWithError("run scene did not start");
+        return;
+    }
+    scene.warmUp(900);
+    engine::FrameBuilder builder;
+    std::vector<uint8_t> sweep(size_t(96) << 20, 1);
+    uint64_t sink = 0;
+    std::vector<double> cold, warm;
+    size_t renderers = 0, instances = 0;
+    for (auto _ : state) {
+        scene.frame();
+        for (size_t i = 0; i < sweep.size(); i += 64) sink += ++sweep[i];
+        Clock::time_point t0 = Clock::now();
+        const engine::FrameDescription& f = builder.build(*scene.context().world, kWidth, kHeight);
+        Clock::time_point t1 = Clock::now();
+        builder.build(*scene.context().world, kWidth, kHeight);
+        Clock::time_point t2 = Clock::now();
+        cold.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        warm.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        renderers = scene.context().world->componentsOf(engine::componentTypeOf<engine::MeshRenderer>()).size();
+        instances = 0;
+        for (const engine::FrameBatch& b : f.batches) instances += b.instances.size();
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["cold_us"] = median(cold);
+    state.counters["warm_us"] = median(warm);
+    state.counters["renderers"] = double(renderers);
+    state.counters["instances"] = double(instances);
+}
+BENCHMARK(BM_FrameDescription)->Unit(benchmark::kMillisecond)->Iterations(400);
+
 BENCHMARK(BM_RenderRunFrameVsLayer)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 } // namespace

@@ -19,6 +19,33 @@ namespace {
 
 glm::vec4 toVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
+/// Asks for the cache line holding `p` ahead of its use (a hint; no effect where unsupported).
+inline void prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+/// Stamp of the latest change along the transform's parent chain (Transform::chainVersion, inline).
+inline uint64_t chainStamp(const Entity& e) {
+    uint64_t v = e.transform().version();
+    for (const Entity* p = e.parent(); p; p = p->parent()) v = std::max(v, p->transform().version());
+    return v;
+}
+
+// How far ahead the walks ask for the next renderers' memory: the renderers, their entities and
+// transforms lie scattered over the heap, and most of a walk's time is waiting for them.
+constexpr size_t kComponentAhead = 16, kEntityAhead = 16, kParentAhead = 8;
+
+/// Asks for the memory of an entity's transform stamp, flags and parent link.
+inline void prefetchEntity(const Entity& e) {
+    const Transform& t = e.transform();
+    prefetch(&t);
+    prefetch(&t + 1); // the entity's flags and parent follow its transform
+}
+
 } // namespace
 
 FrameBuilder::FrameBuilder() {
@@ -165,7 +192,7 @@ void FrameBuilder::describeLight(const World& world) {
 // The renderer's world placement, recomputed only when its transform chain or mesh changed.
 const FrameBuilder::Placement& FrameBuilder::placementOf(size_t index, const MeshRenderer& mr, const MeshData& mesh) {
     Placement& pl = m_placements[index];
-    uint64_t version = mr.transform().chainVersion();
+    uint64_t version = chainStamp(mr.entity());
     if (pl.renderer != &mr || pl.mesh != &mesh || pl.version != version) {
         glm::mat4 m = mr.transform().localToWorld();
         pl.renderer = &mr;
@@ -183,7 +210,9 @@ const FrameBuilder::Placement& FrameBuilder::placementOf(size_t index, const Mes
 }
 
 // Every running renderer with a drawable mesh and a material whose bounding sphere meets the
-// view frustum becomes an instance of the batch of its mesh and material.
+// view frustum becomes an instance of the batch of its mesh and material, in the world's order.
+// Two walks: the renderers themselves (enabled, with a mesh and a material), then their entities
+// (active, live, placed), each asking for the memory of the ones a few steps ahead.
 void FrameBuilder::collectInstances(const World& world) {
     FrameDescription& f = m_frame;
     const glm::mat4& vp = f.viewProj;
@@ -201,15 +230,36 @@ void FrameBuilder::collectInstances(const World& world) {
     for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
 
     const std::vector<Component*>& renderers = world.componentsOf(componentTypeOf<MeshRenderer>());
-    if (m_placements.size() < renderers.size()) m_placements.resize(renderers.size());
-    for (size_t index = 0; index < renderers.size(); ++index) {
-        Component* c = renderers[index];
-        if (!c || c->isDestroyed() || !c->isRunning()) continue;
-        auto* mr = static_cast<MeshRenderer*>(c);
+    const size_t count = renderers.size();
+    if (m_placements.size() < count) m_placements.resize(count);
+
+    m_candidates.clear();
+    if (m_candidates.capacity() < count) m_candidates.reserve(count);
+    for (size_t index = 0; index < count; ++index) {
+        if (index + kComponentAhead < count)
+            if (const Component* ahead = renderers[index + kComponentAhead]) {
+                prefetch(ahead);
+                prefetch(&static_cast<const MeshRenderer*>(ahead)->mesh);
+            }
+        const Component* c = renderers[index];
+        if (!c || c->isDestroyed() || !c->enabled()) continue;
+        auto* mr = static_cast<const MeshRenderer*>(c);
         if (!mr->mesh || !mr->material) continue;
-        const MeshData* mesh = drawableMesh(world, mr->mesh.id);
+        m_candidates.push_back(Candidate{mr, &c->entity(), uint32_t(index), mr->mesh.id});
+    }
+
+    for (size_t k = 0; k < m_candidates.size(); ++k) {
+        if (k + kEntityAhead < m_candidates.size()) prefetchEntity(*m_candidates[k + kEntityAhead].entity);
+        // By now the entity a few steps ahead has arrived: its parent is the next to wait for.
+        if (k + kParentAhead < m_candidates.size())
+            if (const Entity* parent = m_candidates[k + kParentAhead].entity->parent()) prefetchEntity(*parent);
+        const Candidate& cand = m_candidates[k];
+        // The renderer's own flags passed the first walk: the entity's decide the rest of isRunning.
+        if (!cand.entity->activeInHierarchy() || !cand.entity->isLive()) continue;
+        const MeshRenderer& mr = *cand.renderer;
+        const MeshData* mesh = drawableMesh(world, cand.mesh);
         if (!mesh) continue;
-        const Placement& pl = placementOf(index, *mr, *mesh);
+        const Placement& pl = placementOf(cand.index, mr, *mesh);
         const glm::vec3 centre = pl.centre;
         const float radius = pl.radius;
         bool visible = true;
@@ -222,16 +272,17 @@ void FrameBuilder::collectInstances(const World& world) {
             f.culled++;
             continue;
         }
-        const MaterialData* mat = materialData(world, mr->material);
+        const MaterialData* mat = materialData(world, mr.material);
         bool transparent = mat && mat->transparent;
-        FrameBatch& b = batch(mr->mesh.id, mr->material.id, transparent);
+        FrameBatch& b = batch(mr.mesh.id, mr.material.id, transparent);
         FrameInstance inst;
         inst.row0 = pl.row0;
         inst.row1 = pl.row1;
         inst.row2 = pl.row2;
-        inst.tint = toVec(mr->color);
+        inst.tint = toVec(mr.color);
         b.instances.push_back(inst);
-        b.ground = isGround(mr->mesh.id, *mesh);
+        // The flag belongs to the batch's mesh: asked once a frame per batch.
+        if (b.instances.size() == 1) b.ground = isGround(mr.mesh.id, *mesh);
         float dist = glm::length(centre - eye);
         if (transparent)
             b.depth = std::max(b.depth, dist);

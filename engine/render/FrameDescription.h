@@ -16,6 +16,7 @@ class World;
 struct MeshData;
 class Camera;
 class MeshRenderer;
+class Entity;
 
 /// One drawn copy of a mesh: the model matrix's first three rows and a tint.
 struct FrameInstance {
@@ -98,6 +99,14 @@ private:
         float radius = 0;
     };
     std::vector<Placement> m_placements;
+    /// Enabled renderers with a mesh and a material, found by the first walk of a frame.
+    struct Candidate {
+        const MeshRenderer* renderer;
+        const Entity* entity;
+        uint32_t index; // in the world's renderer list
+        uint32_t mesh;  // the renderer's mesh asset id
+    };
+    std::vector<Candidate> m_candidates;
     const Placement& placementOf(size_t index, const MeshRenderer& mr, const MeshData& mesh);
 };
 
