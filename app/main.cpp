@@ -1,6 +1,9 @@
 // lanerunner: parses the command line, sets up the world and runs the chosen backend.
 #include <cstdio>
 #include <memory>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/AppSetup.h"
 #include "app/HeadlessRunner.h"
@@ -41,6 +44,12 @@ int main(int argc, char** argv) {
 #if defined(LR_WINDOW)
     // SDL and the GL driver load on a worker while the content is read and the first scene made.
     if (!opts.headless) {
+#if defined(__GLIBC__)
+        // One allocator arena beside the main thread's for every other thread: the start-up's
+        // workers (parsing, synthesis, texture pixels) and the driver's threads would each keep
+        // an arena of their own, whose freed memory stays with the process (about 5 MB).
+        mallopt(M_ARENA_MAX, 2);
+#endif
         // The start-up's workers first: a thread started while a library loads waits for it.
         engine::startWorkerPool(8);
         engine::sdl::preloadInBackground();
