@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "engine/backend/sdl/Gl.h"
 
@@ -273,6 +274,26 @@ void GlRenderer::render(World& world, int width, int height) {
         fence = nullptr;
         m_fenceWaitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
+    // Parts timed for a benchmark: each is finished before the clock is read.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point partStart{};
+    double partCpu = 0;
+    auto partDone = [&](double PartTimes::*wall, double PartTimes::*cpu) {
+        if (!m_parts) return;
+        glFinish();
+        Clock::time_point now = Clock::now();
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        double c = double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+        if (wall) {
+            m_parts->*wall = std::chrono::duration<double, std::milli>(now - partStart).count();
+            m_parts->*cpu = c - partCpu;
+        }
+        partStart = now;
+        partCpu = c;
+    };
+    if (m_parts) *m_parts = PartTimes{};
+    partDone(nullptr, nullptr);
     RenderStats s;
     s.frameMs = m_frameMs;
     m_stats = s;
@@ -294,6 +315,7 @@ void GlRenderer::render(World& world, int width, int height) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     m_scene->render(world, sw, sh, m_stats);
+    partDone(&PartTimes::sceneMs, &PartTimes::sceneCpuMs);
     if (scaled) {
         // Scaled up to the screen; the GUI then goes on top at the screen's resolution.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneFbo);
@@ -302,6 +324,7 @@ void GlRenderer::render(World& world, int width, int height) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
         m_stats.drawCalls++;
+        partDone(&PartTimes::upscaleMs, &PartTimes::upscaleCpuMs);
     }
 
     m_batch->begin(width, height);
@@ -313,6 +336,7 @@ void GlRenderer::render(World& world, int width, int height) {
     // The overlay shows the previous frame's complete figures (this frame's GUI is not drawn yet).
     if (m_debug) drawDebug(world, width, height);
     int guiCalls = m_batch->draw(*m_atlas);
+    partDone(&PartTimes::guiMs, &PartTimes::guiCpuMs);
     m_stats.drawCalls += guiCalls;
     m_stats.triangles += int(m_batch->quadCount() * 2);
     fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);

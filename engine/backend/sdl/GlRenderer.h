@@ -57,6 +57,16 @@ public:
     void finish();
     /// Milliseconds the last render() waited for a frame in flight to finish before starting.
     double fenceWaitMs() const { return m_fenceWaitMs; }
+    /// Wall time of each part of a frame, each finished (glFinish) before the next starts: the
+    /// 3D scene, its scaling up to the screen (0 when drawn at full size) and the GUI. For
+    /// benchmarks only: the waits take away the overlap of CPU and rasteriser.
+    /// Each part's CPU time of the whole process (the rasteriser's threads included) is kept too.
+    struct PartTimes {
+        double sceneMs = 0, upscaleMs = 0, guiMs = 0;
+        double sceneCpuMs = 0, upscaleCpuMs = 0, guiCpuMs = 0;
+    };
+    /// Frames after this call fill `out` (null: off, the default).
+    void timeParts(PartTimes* out) { m_parts = out; }
 
     /// Most pixels the 3D scene is drawn at: on a larger screen it is drawn smaller (same shape)
     /// and scaled up, while the GUI is drawn at the screen's own resolution.
@@ -97,6 +107,7 @@ private:
     void* m_fences[kFramesInFlight] = {}; // GLsync of the last frames, a ring
     int m_fenceSlot = 0;
     double m_fenceWaitMs = 0;
+    PartTimes* m_parts = nullptr;
     uint32_t m_sceneFbo = 0, m_sceneColor = 0, m_sceneDepth = 0;
     int m_sceneW = 0, m_sceneH = 0;
 };

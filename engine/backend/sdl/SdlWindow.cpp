@@ -234,6 +234,10 @@ void SdlWindow::swap() {
     if (m_window) SDL_GL_SwapWindow(win(m_window));
 }
 
+void SdlWindow::makeCurrent() {
+    if (m_window && m_context) SDL_GL_MakeCurrent(win(m_window), static_cast<SDL_GLContext>(m_context));
+}
+
 double SdlWindow::seconds() const { return double(SDL_GetPerformanceCounter()) / double(m_freq); }
 
 void SdlWindow::sleep(double s) {

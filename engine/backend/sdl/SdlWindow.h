@@ -54,6 +54,8 @@ public:
     glm::ivec2 drawableSize() const;
     /// Presents the frame.
     void swap();
+    /// Makes this window's GL context the current one (for a program with more than one window).
+    void makeCurrent();
     /// Drops the GL context and makes a fresh one current: what a lost context (a phone's EGL
     /// on pause, a browser's WebGL) leaves the app with. Every GPU object is gone afterwards.
     /// Returns false with a message when no new context can be made.
