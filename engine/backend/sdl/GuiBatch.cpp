@@ -19,43 +19,58 @@ uniform vec2 uScreen;
 uniform float uVScale; // atlas page: region v to texture v
 out vec2 vUV;
 out vec4 vColor;
-out float vMode;
 void main() {
     vUV = vec2(aUV.x, aUV.y * uVScale);
     vColor = aColor;
-    vMode = aMode;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
-const char* kFs = R"(#version 300 es
-precision mediump float;
-in vec2 vUV;
-in vec4 vColor;
-in float vMode;
-uniform sampler2D uTex;
-out vec4 fragColor;
+// One fragment shader per mode, each a quad run's whole program: a software rasteriser runs
+// every side of a per-pixel branch, so a shader choosing between the three per pixel cost the
+// image quads (most of the GUI's pixels) the distance-field work too. The same sums as one shader.
+#define LR_GUI_FS_HEAD \
+    "#version 300 es\n" \
+    "precision mediump float;\n" \
+    "in vec2 vUV;\n" \
+    "in vec4 vColor;\n" \
+    "uniform sampler2D uTex;\n" \
+    "out vec4 fragColor;\n"
+
+const char* kFsImage = LR_GUI_FS_HEAD R"(
 void main() {
     vec4 t = texture(uTex, vUV);
     vec4 c = vec4(vColor.rgb * vColor.a, vColor.a);
-    if (vMode < 0.5) {
-        vec4 o = t * c;
-        o.a = min(o.a, 1.0);
-        o.rgb = min(o.rgb, vec3(o.a));
-        fragColor = o;
-    } else {
-        float d = t.a;
-        float w = max(fwidth(d) * 0.75, 0.004);
-        float fill = smoothstep(0.5 - w, 0.5 + w, d);
-        c = min(c, vec4(1.0));
-        if (vMode > 1.5) {
-            float edge = smoothstep(0.3 - w, 0.3 + w, d);
-            vec4 outline = vec4(0.02, 0.03, 0.08, 1.0) * (0.75 * c.a * edge); // kTextOutline
-            fragColor = mix(outline, c, fill);
-        } else {
-            fragColor = c * fill;
-        }
-    }
+    vec4 o = t * c;
+    o.a = min(o.a, 1.0);
+    o.rgb = min(o.rgb, vec3(o.a));
+    fragColor = o;
+}
+)";
+
+const char* kFsText = LR_GUI_FS_HEAD R"(
+void main() {
+    vec4 t = texture(uTex, vUV);
+    vec4 c = vec4(vColor.rgb * vColor.a, vColor.a);
+    float d = t.a;
+    float w = max(fwidth(d) * 0.75, 0.004);
+    float fill = smoothstep(0.5 - w, 0.5 + w, d);
+    c = min(c, vec4(1.0));
+    fragColor = c * fill;
+}
+)";
+
+const char* kFsOutlined = LR_GUI_FS_HEAD R"(
+void main() {
+    vec4 t = texture(uTex, vUV);
+    vec4 c = vec4(vColor.rgb * vColor.a, vColor.a);
+    float d = t.a;
+    float w = max(fwidth(d) * 0.75, 0.004);
+    float fill = smoothstep(0.5 - w, 0.5 + w, d);
+    c = min(c, vec4(1.0));
+    float edge = smoothstep(0.3 - w, 0.3 + w, d);
+    vec4 outline = vec4(0.02, 0.03, 0.08, 1.0) * (0.75 * c.a * edge); // kTextOutline
+    fragColor = mix(outline, c, fill);
 }
 )";
 
@@ -70,16 +85,20 @@ GuiBatch::~GuiBatch() {
 }
 
 void GuiBatch::abandon() {
-    m_shader.abandon();
+    for (Program& p : m_programs) p.shader.abandon();
     m_vao = m_vbo = m_ibo = 0;
     m_vboCapacity = 0;
 }
 
 bool GuiBatch::init(std::string& error) {
-    if (!m_shader.build(kVs, kFs, error)) return false;
-    m_uScreen = m_shader.uniform("uScreen");
-    m_uTex = m_shader.uniform("uTex");
-    m_uVScale = m_shader.uniform("uVScale");
+    const char* fragment[kModes] = {kFsImage, kFsText, kFsOutlined};
+    for (int i = 0; i < kModes; ++i) {
+        Program& p = m_programs[i];
+        if (!p.shader.build(kVs, fragment[i], error)) return false;
+        p.uScreen = p.shader.uniform("uScreen");
+        p.uTex = p.shader.uniform("uTex");
+        p.uVScale = p.shader.uniform("uVScale");
+    }
     glGenVertexArrays(1, &m_vao);
     glGenBuffers(1, &m_vbo);
     glGenBuffers(1, &m_ibo);
@@ -140,7 +159,8 @@ void GuiBatch::quad(const Rect& dst, const glm::vec4& uv, int page, const glm::v
     m_vertices.push_back({cx1, cy0, u1, v0, color.x, color.y, color.z, color.w, m});
     m_vertices.push_back({cx1, cy1, u1, v1, color.x, color.y, color.z, color.w, m});
     m_vertices.push_back({cx0, cy1, u0, v1, color.x, color.y, color.z, color.w, m});
-    if (m_runs.empty() || m_runs.back().page != page) m_runs.push_back({page, uint32_t(m_quads), 0});
+    if (m_runs.empty() || m_runs.back().page != page || m_runs.back().mode != mode)
+        m_runs.push_back({page, mode, uint32_t(m_quads), 0});
     m_runs.back().quads++;
     m_quads++;
 }
@@ -154,9 +174,6 @@ int GuiBatch::draw(const GuiAtlas& atlas) {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vboCapacity), nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), m_vertices.data());
-    m_shader.use();
-    glUniform2f(m_uScreen, float(m_width), float(m_height));
-    glUniform1i(m_uTex, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m_vao);
     glDisable(GL_DEPTH_TEST);
@@ -164,9 +181,23 @@ int GuiBatch::draw(const GuiAtlas& atlas) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     int calls = 0;
+    const Program* current = nullptr;
+    int boundPage = -1;
     for (const Run& r : m_runs) {
-        glBindTexture(GL_TEXTURE_2D, atlas.pageTexture(r.page));
-        glUniform1f(m_uVScale, atlas.pageVScale(r.page));
+        const Program& p = m_programs[int(r.mode)];
+        if (&p != current) {
+            current = &p;
+            p.shader.use();
+            glUniform2f(p.uScreen, float(m_width), float(m_height));
+            glUniform1i(p.uTex, 0);
+            glUniform1f(p.uVScale, atlas.pageVScale(r.page));
+            boundPage = -1;
+        }
+        if (r.page != boundPage) {
+            if (boundPage >= 0) glUniform1f(p.uVScale, atlas.pageVScale(r.page));
+            glBindTexture(GL_TEXTURE_2D, atlas.pageTexture(r.page));
+            boundPage = r.page;
+        }
         glDrawElements(GL_TRIANGLES, GLsizei(r.quads * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(size_t(r.firstQuad) * 6 * sizeof(uint32_t)));
         ++calls;

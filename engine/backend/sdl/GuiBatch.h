@@ -1,5 +1,5 @@
 // Collects the GUI's quads for one frame (clipped on the CPU, so no scissor changes split the
-// batch) and draws them with one draw call per atlas page run.
+// batch) and draws them with one draw call per run of quads on one atlas page in one mode.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -49,10 +49,16 @@ private:
     };
     struct Run {
         int page;
+        GuiMode mode;
         uint32_t firstQuad, quads;
     };
-    GlShader m_shader;
-    int m_uScreen = -1, m_uTex = -1, m_uVScale = -1;
+    /// One program per mode: quads are drawn in runs of one page and one mode.
+    struct Program {
+        GlShader shader;
+        int uScreen = -1, uTex = -1, uVScale = -1;
+    };
+    static constexpr int kModes = 3;
+    Program m_programs[kModes];
     uint32_t m_vao = 0, m_vbo = 0, m_ibo = 0;
     size_t m_vboCapacity = 0;
     uint32_t m_maxQuads = 0;
