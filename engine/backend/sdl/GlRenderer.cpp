@@ -317,10 +317,14 @@ void GlRenderer::render(World& world, int width, int height) {
     m_scene->render(world, sw, sh, m_stats);
     partDone(&PartTimes::sceneMs, &PartTimes::sceneCpuMs);
     if (scaled) {
-        // Scaled up to the screen; the GUI then goes on top at the screen's resolution.
+        // Scaled up to the screen; the GUI then goes on top at the screen's resolution. A whole
+        // number of screen pixels per scene pixel (3200 x 1440 from 1600 x 720) repeats each
+        // pixel, which is exact and a quarter cheaper for a software rasteriser than filtering;
+        // any other ratio filters, so no row or column of pixels is drawn wider than the rest.
+        const bool whole = width % sw == 0 && height % sh == 0 && width / sw == height / sh;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, whole ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
         m_stats.drawCalls++;
