@@ -174,11 +174,16 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
         sixteenRenderer.render(sixteen.world, kWidth, kHeight);
         runRenderer.finish();
     }
-    std::vector<double> run, layer, runCpu, layerCpu, ref1, ref16, own;
-    for (auto* v : {&run, &layer, &runCpu, &layerCpu, &ref1, &ref16, &own}) v->reserve(1 << 16);
-    auto timed = [](engine::GlRenderer& r, engine::World& w) {
+    std::vector<double> run, layer, runCpu, layerCpu, ref1, ref16, own, runSubmit, ref16Submit;
+    for (auto* v : {&run, &layer, &runCpu, &layerCpu, &ref1, &ref16, &own, &runSubmit, &ref16Submit})
+        v->reserve(1 << 16);
+    // Render + glFinish; `submit` gets the part until render() returns: the main thread's work,
+    // ours and the driver's (its vertex processing and binning), before the rasteriser's threads
+    // are given the frame.
+    auto timed = [](engine::GlRenderer& r, engine::World& w, std::vector<double>* submit = nullptr) {
         Clock::time_point t0 = Clock::now();
         r.render(w, kWidth, kHeight);
+        if (submit) submit->push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         r.finish();
         return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     };
@@ -203,6 +208,7 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
         double c0 = cpuMs();
         Clock::time_point t0 = Clock::now();
         runRenderer.render(*scene.context().world, kWidth, kHeight);
+        runSubmit.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         runRenderer.finish();
         Clock::time_point t1 = Clock::now();
         double c1 = cpuMs();
@@ -216,7 +222,7 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
         run.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         layer.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
         ref1.push_back(timed(oneRenderer, one.world));
-        ref16.push_back(timed(sixteenRenderer, sixteen.world));
+        ref16.push_back(timed(sixteenRenderer, sixteen.world, &ref16Submit));
         uploaded += runRenderer.stats().instanceBytesUploaded;
         ++frames;
         window.swap();
@@ -232,6 +238,8 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
     state.counters["corridor16_ms"] = c16;
     state.counters["vs_corridor1"] = c1 > 0 ? r / c1 : 0;
     state.counters["vs_corridor16"] = c16 > 0 ? r / c16 : 0;
+    state.counters["run_submit_ms"] = median(runSubmit);
+    state.counters["corridor16_submit_ms"] = median(ref16Submit);
     // CPU time (all threads) drifts far less than wall time on a shared machine.
     double rc = median(runCpu), lc = median(layerCpu);
     state.counters["run_cpu_ms"] = rc;
