@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -77,4 +79,37 @@ TEST(OffscreenRender, RunPlaysMixedSoundThroughTheDevice) {
     EXPECT_GT(loud, frames / 20) << "the run was (nearly) silent";
     EXPECT_EQ(wraps, 0u) << "the mix wrapped around";
     EXPECT_EQ(railed, 0u) << "samples above the limiter's ceiling: the mix clips";
+}
+
+// The frame stats time the renderer's own code by routing every GL call through a stopwatch: the
+// frames must come out exactly as without it, and the figure must be a part of the frame's render.
+TEST(OffscreenRender, TimedGlCallsDrawTheSameFramesAndReportTheRenderersOwnTime) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto shot = [](bool timed) {
+        std::string png = tempPath(timed ? "timed.png" : "plain.png");
+        if (timed) setenv("LANERUNNER_FRAME_STATS", "60", 1);
+        auto r = runExe("--size 320x180 --seed 1 --scene gameplay --level 1 --frames 240 --dt 0.016666668 "
+                        "--screenshot 230:" +
+                        png + " --settings " + tempPath("settings.txt"));
+        unsetenv("LANERUNNER_FRAME_STATS");
+        return std::make_pair(r, png);
+    };
+    auto [plain, plainPng] = shot(false);
+    if (noGraphics(plain)) GTEST_SKIP() << "no GLES context here: " << plain.err;
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    auto [timed, timedPng] = shot(true);
+    ASSERT_EQ(timed.code, 0) << timed.err;
+    EXPECT_EQ(lrtest::slurp(plainPng), lrtest::slurp(timedPng)) << "GL call timing changed the frame";
+
+    double render = -1, own = -1;
+    size_t at = timed.err.find("render+present ");
+    size_t ownAt = timed.err.find("renderer's own code ");
+    ASSERT_NE(at, std::string::npos) << timed.err;
+    ASSERT_NE(ownAt, std::string::npos) << timed.err;
+    render = std::atof(timed.err.c_str() + at + std::strlen("render+present "));
+    own = std::atof(timed.err.c_str() + ownAt + std::strlen("renderer's own code "));
+    EXPECT_GT(own, 0.0) << timed.err;
+    EXPECT_LT(own, render) << timed.err;
+    EXPECT_EQ(plain.err.find("frame stats"), std::string::npos);
 }
