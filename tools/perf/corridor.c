@@ -7,7 +7,8 @@
  * On screens above 1.15 megapixels --scaled draws the street at that pixel count and scales it
  * up with one linear blit, as the game does; --empty draws nothing but the clear (what the
  * driver's present costs alone); --blit-only clears the small target and blits it (the blit and
- * the present without the street).
+ * the present without the street); --quad draws the street up with a full-screen triangle
+ * instead (--nearest: unfiltered; --fetch: each pixel read with texelFetch, for an exact 2x).
  *
  *   cc -O2 tools/perf/corridor.c $(pkg-config --cflags --libs sdl2 glesv2) -lm -o corridor
  *   SDL_VIDEODRIVER=offscreen ./corridor [--size WxH] [--frames N] [--from N] [--scaled] [--empty]
@@ -109,7 +110,7 @@ static int cmp(const void* a, const void* b) {
 }
 
 int main(int argc, char** argv) {
-    int width = 1280, height = 720, frames = 3400, from = 400, scaled = 0, empty = 0, blitOnly = 0, quad = 0, nearest = 0;
+    int width = 1280, height = 720, frames = 3400, from = 400, scaled = 0, empty = 0, blitOnly = 0, quad = 0, nearest = 0, fetch = 0;
     const char* logPath = 0, *ppmPath = 0;
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--size") && i + 1 < argc) sscanf(argv[++i], "%dx%d", &width, &height);
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
         else if (!strcmp(argv[i], "--empty")) empty = 1;
         else if (!strcmp(argv[i], "--blit-only")) blitOnly = scaled = 1;
         else if (!strcmp(argv[i], "--quad")) quad = scaled = 1;
+        else if (!strcmp(argv[i], "--fetch")) fetch = quad = scaled = 1;
         else if (!strcmp(argv[i], "--nearest")) nearest = 1;
         else if (!strcmp(argv[i], "--log") && i + 1 < argc) logPath = argv[++i];
         else if (!strcmp(argv[i], "--ppm") && i + 1 < argc) ppmPath = argv[++i];
@@ -175,8 +177,10 @@ int main(int argc, char** argv) {
             up = program("#version 300 es\nout vec2 vUV;\nvoid main() {\n"
                          "  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));\n"
                          "  vUV = p; gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0); }\n",
-                         "#version 300 es\nprecision mediump float;\nin vec2 vUV; uniform sampler2D uScene; out vec4 o;\n"
-                         "void main() { o = texture(uScene, vUV); }\n");
+                         fetch ? "#version 300 es\nprecision mediump float;\nin vec2 vUV; uniform sampler2D uScene;"
+                                 " out vec4 o;\nvoid main() { o = texelFetch(uScene, ivec2(gl_FragCoord.xy) / 2, 0); }\n"
+                               : "#version 300 es\nprecision mediump float;\nin vec2 vUV; uniform sampler2D uScene;"
+                                 " out vec4 o;\nvoid main() { o = texture(uScene, vUV); }\n");
         } else {
             glBindRenderbuffer(GL_RENDERBUFFER, color);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sw, sh);

@@ -5,11 +5,19 @@
  *
  *   cc -O2 tools/perf/one_layer.c $(pkg-config --cflags --libs sdl2 glesv2) -o one_layer
  *   SDL_VIDEODRIVER=offscreen ./one_layer [FRAMES]
+ *
+ * With ONE_LAYER_STATS=N it prints the median, p99 and max frame time over the frames after N
+ * (each frame from its start until the swap and glFinish return), as the game's
+ * LANERUNNER_FRAME_STATS does.
  */
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
+static int cmp(const void* a, const void* b) {
+    double x = *(const double*)a, y = *(const double*)b;
+    return x < y ? -1 : x > y;
+}
 static GLuint sh(GLenum t, const char* s) {
     GLuint h = glCreateShader(t);
     glShaderSource(h, 1, &s, 0);
@@ -51,7 +59,12 @@ int main(int argc, char** argv) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const char* statsEnv = getenv("ONE_LAYER_STATS");
+    long from = statsEnv ? atol(statsEnv) : -1, measured = 0;
+    double* times = statsEnv && frames > from ? malloc(sizeof(double) * (size_t)(frames - from)) : 0;
+    double freq = (double)SDL_GetPerformanceFrequency();
     for (long i = 0; i < frames; ++i) {
+        double t0 = (double)SDL_GetPerformanceCounter() / freq;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
         }
@@ -61,6 +74,14 @@ int main(int argc, char** argv) {
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         SDL_GL_SwapWindow(w);
         glFinish();
+        if (times && i >= from) times[measured++] = ((double)SDL_GetPerformanceCounter() / freq - t0) * 1000.0;
+    }
+    if (measured > 0) {
+        qsort(times, (size_t)measured, sizeof(double), cmp);
+        long p99 = (long)(0.99 * (double)measured);
+        if (p99 >= measured) p99 = measured - 1;
+        fprintf(stderr, "frame stats over %ld frames: median frame %.2f ms (p99 %.2f, max %.2f)\n", measured,
+                times[measured / 2], times[p99], times[measured - 1]);
     }
     return 0;
 }
