@@ -17,12 +17,32 @@ struct ExeResult {
     std::string out, err;
 };
 
+/// The test process's own temporary folder: made fresh (mkdtemp) so a folder left by an earlier
+/// process, say one with the same process id, never hands a test its old files; removed at exit.
+inline const std::filesystem::path& tempDir() {
+    struct Dir {
+        std::filesystem::path path;
+        Dir() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "lr_scn_XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) {
+                std::perror("mkdtemp");
+                std::abort();
+            }
+            path = pattern;
+        }
+        ~Dir() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Dir dir;
+    return dir.path;
+}
+
 /// A fresh path in the test's temporary folder.
 inline std::string tempPath(const std::string& name) {
     static int n = 0;
-    auto dir = std::filesystem::temp_directory_path() / ("lr_scn_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / (std::to_string(n++) + "_" + name)).string();
+    return (tempDir() / (std::to_string(n++) + "_" + name)).string();
 }
 
 inline std::string slurp(const std::string& path) {

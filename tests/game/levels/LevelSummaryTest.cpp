@@ -45,6 +45,9 @@ TEST(BestDistance, KeptPerLevelAndOnlyRaised) {
 TEST(BestDistance, AnOlderFileWithoutTheKeysKeepsItsValuesAndGainsThem) {
     const std::string path =
         (std::filesystem::temp_directory_path() / ("lr_best_" + std::to_string(::getpid()) + ".txt")).string();
+    // A file left by an earlier process with the same id would hold a best distance already.
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + ".bak");
     {
         // Written by a build that had only the coin total and the unlocked level.
         engine::SettingsStore old(path);
