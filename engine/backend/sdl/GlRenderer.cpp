@@ -268,14 +268,13 @@ void GlRenderer::render(World& world, int width, int height) {
     void*& fence = m_fences[m_fenceSlot];
     m_fenceWaitMs = 0;
     if (fence) {
-        auto t0 = std::chrono::steady_clock::now();
+        const Clock::time_point t0 = Clock::now();
         glClientWaitSync(static_cast<GLsync>(fence), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
         glDeleteSync(static_cast<GLsync>(fence));
         fence = nullptr;
-        m_fenceWaitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        m_fenceWaitMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }
     // Parts timed for a benchmark: each is finished before the clock is read.
-    using Clock = std::chrono::steady_clock;
     Clock::time_point partStart{};
     double partCpu = 0;
     auto partDone = [&](double PartTimes::*wall, double PartTimes::*cpu) {
