@@ -7,6 +7,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "game/items/Item.h"
 #include "game/player/Controller.h"
+#include "game/track/PatternSystem.h"
 
 namespace game {
 
@@ -45,6 +46,15 @@ FirstHints::Kind FirstHints::kindOf(std::string_view name) {
     if (name.starts_with("Item_Block")) return Block;
     if (name.starts_with("Item_RollBar")) return RollBar;
     return kKinds;
+}
+
+FirstHints::Kind FirstHints::kindOf(const Item& item) {
+    if (const PatternSystem* street = PatternSystem::instance.get()) {
+        const auto& pools = street->item_Pref;
+        if (item.itemID >= 1 && size_t(item.itemID) <= pools.size())
+            if (const engine::Entity* templ = pools[size_t(item.itemID) - 1].get()) return kindOf(templ->name());
+    }
+    return kindOf(item.entity().name());
 }
 
 void FirstHints::start() {
@@ -89,7 +99,7 @@ void FirstHints::update() {
         if (!c->isRunning()) continue;
         const float iz = item->transform().position().z;
         if (iz <= z || iz > z + viewDistance) continue;
-        const Kind k = kindOf(item->entity().name());
+        const Kind k = kindOf(*item);
         if (k == kKinds || m_done[size_t(k)]) continue;
         if (nearest == kKinds || iz < nearestZ) {
             nearest = k;

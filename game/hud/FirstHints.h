@@ -15,6 +15,8 @@ class UIText;
 
 namespace game {
 
+class Item;
+
 class FirstHints : public engine::Component {
 public:
     /// The line the hint is written to; shown while a hint is up, hidden otherwise.
@@ -31,6 +33,10 @@ public:
     static std::string_view line(Kind k);
     /// The hint an obstacle template of that name calls for, or kKinds for none.
     static Kind kindOf(std::string_view entityName);
+    /// The hint an item on the street calls for: the street's pooled copies are named after their
+    /// pool (`Item[t][j]`), so the kind comes from the pool's template (`itemID`), or from the
+    /// item's own name when it belongs to no pool.
+    static Kind kindOf(const Item& item);
 
     void start() override;
     void update() override;

@@ -61,7 +61,9 @@ void Item::ItemGet() {
         if (player && player->isRoll) return;
         [[fallthrough]];
     case TypeItem::Obstacle:
-        lifecount -= 1;
+        // One crash, one try: the falling runner may slide into the next obstacle before the
+        // restart, and that contact takes no further try.
+        if (!run || run->life > 0) lifecount -= 1;
         HitObstacle();
         playSound("HitOBJ");
         return;

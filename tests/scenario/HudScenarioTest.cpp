@@ -124,4 +124,33 @@ TEST(HudScenario, DeathThenSummaryRestartPutsTheRunnerBackBehindTheStartLine) {
         << "the clock runs again";
 }
 
+// The first-time hints in real play: level 1 played through from a fresh settings file shows the
+// barrier, block and roll-bar lines on the street's own pooled obstacles, one after another, and
+// stores each key.
+TEST(HudScenario, FirstHintsShowOnTheRealStreetAndAreStored) {
+    const std::string trace = lrtest::tempPath("hints.jsonl"), settings = lrtest::tempPath("hints.cfg");
+    auto r = lrtest::runExe("--headless --level 1 --seed 1 --frames 1500 --input '" + std::string(LR_SOURCE_DIR) +
+                            "/tools/scripts/level1.txt' --trace " + trace + " --trace-types UIText --settings " +
+                            settings);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> shown;
+    for (const json& f : lrtest::readTrace(trace)) {
+        if (!hasEvent(f, "active HintText on")) continue;
+        for (const json& t : f["components"]["UIText"])
+            if (t["entity"] == "HintText") shown.push_back(t["text"]);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"LOW BARRIER AHEAD: JUMP (SWIPE UP)",
+                                                "TALL BLOCK AHEAD: CHANGE LANE (SWIPE LEFT OR RIGHT)",
+                                                "BAR AHEAD: ROLL UNDER IT (SWIPE DOWN)"}));
+    const std::string stored = lrtest::slurp(settings);
+    for (const char* key : {"hint_barrier=1", "hint_block=1", "hint_rollbar=1"})
+        EXPECT_NE(stored.find(key), std::string::npos) << key << " in\n" << stored;
+
+    // A second play on the same file shows none of them again.
+    r = lrtest::runExe("--headless --level 1 --seed 1 --frames 1500 --input '" + std::string(LR_SOURCE_DIR) +
+                       "/tools/scripts/level1.txt' --trace " + trace + " --settings " + settings);
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const json& f : lrtest::readTrace(trace)) EXPECT_FALSE(hasEvent(f, "active HintText on")) << f["frame"];
+}
+
 } // namespace

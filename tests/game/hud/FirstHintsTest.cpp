@@ -8,6 +8,7 @@
 #include "game/hud/FirstHints.h"
 #include "game/items/Item.h"
 #include "game/player/Controller.h"
+#include "game/track/PatternSystem.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -34,17 +35,33 @@ protected:
         holder->setActive(false); // the runner's own behaviour does not run
         game::Controller::instace = holder->addComponent<game::Controller>();
         line = world.createEntity("Hint")->addComponent<engine::UIText>();
+        // The street's pools as the track has them: a template per pool, copies named by pool.
+        engine::Entity* street = world.createEntity("Street");
+        street->setActive(false);
+        game::PatternSystem::instance = street->addComponent<game::PatternSystem>();
+        for (const char* t : {"Item_Coin", "Item_Barrier", "Item_Block", "Item_RollBar"})
+            game::PatternSystem::instance->item_Pref.push_back(world.createTemplate(t));
     }
-    ~Hints() override { game::Controller::instace = nullptr; }
+    ~Hints() override {
+        game::Controller::instace = nullptr;
+        game::PatternSystem::instance = nullptr;
+    }
     FirstHints* makeHints() {
         FirstHints* h = world.createEntity("Hints")->addComponent<FirstHints>();
         h->text = line;
         return h;
     }
-    void obstacle(const char* name, Item::TypeItem type, float z) {
-        engine::Entity* e = world.createEntity(name);
+    // A pooled copy of the street's template `templ`, named as the track names it.
+    void obstacle(const char* templ, Item::TypeItem type, float z) {
+        auto& pools = game::PatternSystem::instance->item_Pref;
+        int32_t pool = 0;
+        while (pools[size_t(pool)]->name() != templ) ++pool;
+        engine::Entity* e =
+            world.createEntity("Item[" + std::to_string(pool) + "][" + std::to_string(m_copies++) + "]");
         e->transform().setPosition({0, 0, z});
-        e->addComponent<Item>()->typeItem = type;
+        Item* item = e->addComponent<Item>();
+        item->typeItem = type;
+        item->itemID = pool + 1;
     }
     void seconds(float s) {
         for (int i = 0; i < int(s * 60); ++i) world.step(1.0 / 60);
@@ -54,6 +71,7 @@ protected:
     std::unique_ptr<engine::SettingsStore> store;
     engine::Entity* holder = nullptr;
     engine::UIText* line = nullptr;
+    int m_copies = 0;
 };
 
 TEST_F(Hints, EachKindOnceNearestFirstAndRemembered) {

@@ -94,6 +94,32 @@ TEST_F(ItemRules, ThreeObstacleContactsInASprintEndTheLevelsLives) {
     EXPECT_FLOAT_EQ(run->life, run->starterLife);
 }
 
+// One crash, one try: the falling runner touching the next obstacle before the restart takes
+// nothing more, so the crash panel's tries left stay right; after the restart a hit counts again.
+TEST_F(ItemRules, ContactsAfterTheFatalHitTakeNoFurtherTry) {
+    spawnRunning();
+    ASSERT_FLOAT_EQ(run->life, 1);
+    Item* first = makeItem("Barrier", Type::Obstacle, {1.8f, 0, 250}); // out of reach: contacts are handed in
+    Item* next = makeItem("Block", Type::Obstacle, {1.8f, 0, 252});
+    Item* bar = makeItem("RollBar", Type::Obstacle_Roll, {1.8f, 0, 254});
+    for (Item* i : {first, next, bar}) i->decreaseLife = 1;
+    frame(); // the items' first frame (their start sets the level's tries)
+    ASSERT_EQ(Item::lifecount, 3);
+    player()->onTriggerEnter(first->entity());
+    EXPECT_EQ(Item::lifecount, 2);
+    EXPECT_LE(run->life, 0);
+    frames(4);
+    player()->onTriggerEnter(next->entity());
+    player()->onTriggerEnter(bar->entity());
+    EXPECT_EQ(Item::lifecount, 2) << "the crash cost one try";
+    const std::vector<std::string>& ev = world.events().events();
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), "sound HitOBJ"), 2) << "the contacts still sound";
+    run->Reset();
+    frames(2);
+    next->ItemGet();
+    EXPECT_EQ(Item::lifecount, 1) << "after the restart a hit takes a try again";
+}
+
 TEST_F(ItemRules, PowerUpsStartOnTheRunner) {
     spawnRunning();
     Controller* c = player();
