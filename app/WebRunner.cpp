@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/WindowRunner.h"
-#include "engine/backend/sdl/GlRenderer.h"
+#include "engine/backend/gl/GlRenderer.h"
 #include "engine/services/SimulatedAds.h"
 
 namespace app {

@@ -15,9 +15,9 @@
 #endif
 
 #include "app/SessionInput.h"
-#include "engine/backend/sdl/FontAtlas.h"
-#include "engine/backend/sdl/GlRenderer.h"
-#include "engine/backend/sdl/Screenshot.h"
+#include "engine/backend/gl/FontAtlas.h"
+#include "engine/backend/gl/GlRenderer.h"
+#include "engine/backend/gl/Screenshot.h"
 #include "engine/backend/sdl/SdlApi.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlPlatform.h"

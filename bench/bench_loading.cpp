@@ -13,7 +13,7 @@
 #include "AllocCounter.h"
 #include "RunScene.h"
 #if defined(LR_HAVE_SDL)
-#include "engine/backend/sdl/GlRenderer.h"
+#include "engine/backend/gl/GlRenderer.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #endif
 

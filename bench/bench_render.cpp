@@ -18,7 +18,7 @@
 #if defined(LR_HAVE_SDL)
 #include "AllocCounter.h"
 #include "RunScene.h"
-#include "engine/backend/sdl/GlRenderer.h"
+#include "engine/backend/gl/GlRenderer.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/content/procedural/MeshGen.h"
 #include "engine/content/procedural/TextureGen.h"

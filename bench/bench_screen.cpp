@@ -16,8 +16,8 @@
 
 #if defined(LR_HAVE_SDL)
 #include "RunScene.h"
-#include "engine/backend/sdl/Gl.h"
-#include "engine/backend/sdl/GlRenderer.h"
+#include "engine/backend/gl/Gl.h"
+#include "engine/backend/gl/GlRenderer.h"
 #include "engine/backend/sdl/SdlWindow.h"
 
 namespace {

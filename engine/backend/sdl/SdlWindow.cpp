@@ -8,7 +8,8 @@
 #include <emscripten.h>
 #endif
 
-#include "engine/backend/sdl/Gl.h"
+#include "engine/backend/gl/Gl.h"
+#include "engine/backend/sdl/GlLoader.h"
 #include "engine/backend/sdl/QuietStderr.h"
 #include "engine/backend/sdl/SdlApi.h"
 

@@ -8,7 +8,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/backend/sdl/GlShader.h"
+#include "engine/backend/gl/GlShader.h"
 #include "engine/render/FrameDescription.h"
 #include "engine/render/Renderer.h"
 

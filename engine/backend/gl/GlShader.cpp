@@ -1,8 +1,8 @@
-#include "engine/backend/sdl/GlShader.h"
+#include "engine/backend/gl/GlShader.h"
 
 #include <vector>
 
-#include "engine/backend/sdl/Gl.h"
+#include "engine/backend/gl/Gl.h"
 
 namespace engine {
 

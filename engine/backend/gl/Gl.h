@@ -1,6 +1,7 @@
-// OpenGL ES 3.0 entry points of the window backend, as pointers filled from the context's driver
-// once a context exists (gl::load). The game never links a GL library: SDL opens the driver it
-// picks, and these are looked up through it, the same way on every platform.
+// OpenGL ES 3.0 entry points of the renderer, as pointers filled from the context's driver once a
+// context exists (gl::loadFrom, called by the window backend with its lookup: engine/backend/sdl/
+// GlLoader.h). The game never links a GL library: the window backend opens the driver it picks,
+// and these are looked up through it, the same way on every platform.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -91,9 +92,12 @@ using namespace lrgl;
 
 namespace engine::gl {
 
-/// Fills the entry points from the current context (through SDL_GL_GetProcAddress). False, with
-/// the missing function's name in `error`, when the driver lacks one.
-bool load(std::string& error);
+/// Looks up one entry point of the current context's driver by name (null when it has none).
+using ProcLookup = void* (*)(const char* name);
+
+/// Fills the entry points from the current context through `lookup`. False, with the missing
+/// function's name in `error`, when the driver lacks one.
+bool loadFrom(ProcLookup lookup, std::string& error);
 
 /// Routes every entry point through a stopwatch (steady clock) that adds up the time spent inside
 /// the driver, or back to the driver's functions directly. Off by default; it stays as set across

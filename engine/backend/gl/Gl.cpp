@@ -1,9 +1,7 @@
-#include "engine/backend/sdl/Gl.h"
+#include "engine/backend/gl/Gl.h"
 
 #include <algorithm>
 #include <chrono>
-
-#include "engine/backend/sdl/SdlApi.h"
 
 namespace lrgl {
 #define LR_GL_DEFINE(type, name) type name = nullptr;
@@ -80,9 +78,9 @@ GLenum GL_APIENTRY clientWaitSyncWeb(GLsync sync, GLbitfield flags, GLuint64) {
 
 namespace engine::gl {
 
-bool load(std::string& error) {
+bool loadFrom(ProcLookup lookup, std::string& error) {
 #define LR_GL_RESOLVE(type, name) \
-    lrgl_driver::name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name)); \
+    lrgl_driver::name = reinterpret_cast<type>(lookup(#name)); \
     if (!lrgl_driver::name) { \
         error = "the OpenGL ES driver lacks " #name; \
         route(); \

@@ -1,11 +1,11 @@
-#include "engine/backend/sdl/Screenshot.h"
+#include "engine/backend/gl/Screenshot.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "engine/backend/sdl/Gl.h"
+#include "engine/backend/gl/Gl.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include "stb_image_write.h"

@@ -1,11 +1,11 @@
-#include "engine/backend/sdl/SceneRenderer.h"
+#include "engine/backend/gl/SceneRenderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "engine/backend/sdl/Gl.h"
+#include "engine/backend/gl/Gl.h"
 #include "engine/render/ChangedRuns.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>

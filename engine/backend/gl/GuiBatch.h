@@ -6,7 +6,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/backend/sdl/GlShader.h"
+#include "engine/backend/gl/GlShader.h"
 #include "engine/core/Reflect.h"
 
 namespace engine {

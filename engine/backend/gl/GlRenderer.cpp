@@ -1,4 +1,4 @@
-#include "engine/backend/sdl/GlRenderer.h"
+#include "engine/backend/gl/GlRenderer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <ctime>
 
-#include "engine/backend/sdl/Gl.h"
+#include "engine/backend/gl/Gl.h"
 
-#include "engine/backend/sdl/FontAtlas.h"
-#include "engine/backend/sdl/GuiAtlas.h"
-#include "engine/backend/sdl/GuiBatch.h"
-#include "engine/backend/sdl/SceneRenderer.h"
+#include "engine/backend/gl/FontAtlas.h"
+#include "engine/backend/gl/GuiAtlas.h"
+#include "engine/backend/gl/GuiBatch.h"
+#include "engine/backend/gl/SceneRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/gui/GuiSystem.h"

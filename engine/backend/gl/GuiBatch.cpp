@@ -1,10 +1,10 @@
-#include "engine/backend/sdl/GuiBatch.h"
+#include "engine/backend/gl/GuiBatch.h"
 
 #include <algorithm>
 
-#include "engine/backend/sdl/Gl.h"
+#include "engine/backend/gl/Gl.h"
 
-#include "engine/backend/sdl/GuiAtlas.h"
+#include "engine/backend/gl/GuiAtlas.h"
 
 namespace engine {
 

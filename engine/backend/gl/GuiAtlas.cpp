@@ -1,9 +1,9 @@
-#include "engine/backend/sdl/GuiAtlas.h"
+#include "engine/backend/gl/GuiAtlas.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/backend/sdl/Gl.h"
+#include "engine/backend/gl/Gl.h"
 
 #include "engine/content/procedural/TextureGen.h"
 #include "engine/core/World.h"

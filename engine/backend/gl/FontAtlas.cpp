@@ -1,4 +1,4 @@
-#include "engine/backend/sdl/FontAtlas.h"
+#include "engine/backend/gl/FontAtlas.h"
 
 #include "engine/gui/TextStyle.h"
 
@@ -11,8 +11,8 @@
 #include "stb_easy_font.h"
 #include "stb_truetype.h"
 
-#include "engine/backend/sdl/GuiAtlas.h"
-#include "engine/backend/sdl/GuiBatch.h"
+#include "engine/backend/gl/GuiAtlas.h"
+#include "engine/backend/gl/GuiBatch.h"
 #include "engine/gui/TextStyle.h"
 #include "engine/render/FontData.h"
 
