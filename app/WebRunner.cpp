@@ -27,9 +27,15 @@ struct Browser {
 };
 Browser* g_browser = nullptr;
 
+// While the street builds, one animation frame steps the loading timeline's frames for this long
+// and then shows one: the browser presents once per callback.
+constexpr double kLoadingStepSeconds = 0.008;
+
 void frameCallback() {
     const double start = emscripten_get_now();
-    const bool more = g_browser->loop->frame();
+    g_browser->loop->holdLoadingPresent(kLoadingStepSeconds);
+    bool more = g_browser->loop->frame();
+    while (more && g_browser->loop->loadingUnshown()) more = g_browser->loop->frame();
     if (g_browser->frameMs.size() < 65536) g_browser->frameMs.push_back(float(emscripten_get_now() - start));
     if (g_browser->frameMs.size() == 1) {
         // The page's clock counts from the navigation: this is the time to the first frame.

@@ -164,6 +164,12 @@ struct FrameLog {
     }
 };
 
+/// How often a loading screen is presented: the game's target rate, or 60 a second.
+int loadingPresentRate(const engine::Platform& platform) {
+    const int target = platform.targetFrameRate();
+    return target > 0 ? target : 60;
+}
+
 } // namespace
 
 struct WindowLoop::State {
@@ -181,10 +187,14 @@ struct WindowLoop::State {
     double last = 0;           // clock at the previous frame's step
     double frameStart = 0;     // clock at the start of the current frame
     bool presentedNow = false; // the current frame drew and presented (pacing applies)
+    bool loadingNow = false;   // the current frame was one of a loading screen (not paced)
     bool failed = false;       // a trace line or a screenshot could not be written
-    // --frames counts presented frames: while a simulated interstitial holds the game the world
-    // does not advance, and a scripted run must still end.
-    int64_t presented = 0;
+    // Loading frames are stepped without being shown until this clock time: the loading
+    // screen is presented at most once per display refresh.
+    double presentNotBefore = 0;
+    // --frames counts the frames run, stepped or held: while a simulated interstitial holds the
+    // game the world does not advance, and a scripted run must still end.
+    int64_t framesRun = 0;
     // LANERUNNER_CONTEXT_LOSS=N: the GL context is destroyed and made again before frame N
     // is drawn (the path a phone or a browser takes when it drops the context).
     int64_t contextLossAt = -1;
@@ -304,7 +314,8 @@ bool WindowLoop::frame() {
     const Options& opts = s.opts;
     engine::World& w = *ctx.world;
     s.presentedNow = false;
-    if (opts.frames >= 0 && s.presented >= opts.frames) return false;
+    s.loadingNow = false;
+    if (opts.frames >= 0 && s.framesRun >= opts.frames) return false;
 
     s.frameStart = s.window.seconds();
     if (s.log.on()) s.log.sample(false);
@@ -330,6 +341,7 @@ bool WindowLoop::frame() {
     const double simStart = now;
     double dt = s.session.stepFor(frameNo, opts.dtGiven ? opts.dt : std::min(now - s.last, 1.0 / 3.0));
     s.last = now;
+    bool loading = false;
     if (!overlayHolds(s.simulatedAds, ctx.input, size.x, size.y)) {
         // Escape on a desktop is the back button: it pauses a running level like the pause button.
         if (ctx.input.getKeyDown(engine::Key::Escape)) pauseRunningLevel(ctx);
@@ -344,6 +356,7 @@ bool WindowLoop::frame() {
             s.preparedScene = w.sceneName();
             generateTextures(w);
         }
+        loading = ctx.platform->takeLoadingFrame();
     }
 
     if (w.time().frameCount == s.contextLossAt) {
@@ -355,6 +368,21 @@ bool WindowLoop::frame() {
             s.failed = true;
             return false;
         }
+    }
+
+    // While the street builds, the frames of its loading timeline run back to back, each with
+    // its real step; only the loading screen's present waits for the next display refresh.
+    s.loadingNow = loading;
+    if (loading) {
+        bool shotDue = false;
+        for (size_t i = 0; i < opts.screenshots.size(); ++i)
+            shotDue = shotDue || (!s.shotTaken[i] && opts.screenshots[i].frame == w.time().frameCount);
+        if (!shotDue && s.window.seconds() < s.presentNotBefore) {
+            ++s.framesRun;
+            if (ctx.platform->quitRequested()) return false;
+            return opts.frames < 0 || s.framesRun < opts.frames;
+        }
+        s.presentNotBefore = s.frameStart + 1.0 / double(loadingPresentRate(*ctx.platform));
     }
 
     double renderStart = s.window.seconds();
@@ -376,7 +404,7 @@ bool WindowLoop::frame() {
         s.firstStamped = true;
         stamp("first-present");
     }
-    ++s.presented;
+    ++s.framesRun;
     s.presentedNow = true;
     double end = s.window.seconds();
     s.stats.record(w.time().frameCount, s.frameStart, renderStart, end, s.renderer.stats());
@@ -396,17 +424,21 @@ bool WindowLoop::frame() {
     }
     s.renderer.setFrameTime(float((end - s.frameStart) * 1000.0));
     if (ctx.platform->quitRequested()) return false;
-    return opts.frames < 0 || s.presented < opts.frames;
+    return opts.frames < 0 || s.framesRun < opts.frames;
 }
 
 void WindowLoop::pace() {
     State& s = *s_;
-    if (!s.presentedNow || s.opts.dtGiven) return;
+    if (!s.presentedNow || s.loadingNow || s.opts.dtGiven) return;
     int target = s.ctx.platform->targetFrameRate();
     if (target <= 0) return;
     double wait = 1.0 / double(target) - (s.window.seconds() - s.frameStart);
     if (wait > 0.002) engine::SdlWindow::sleep(wait - 0.001);
 }
+
+bool WindowLoop::loadingUnshown() const { return s_->loadingNow && !s_->presentedNow; }
+
+void WindowLoop::holdLoadingPresent(double seconds) { s_->presentNotBefore = s_->window.seconds() + seconds; }
 
 void WindowLoop::contextLost() { s_->renderer.onContextLost(); }
 

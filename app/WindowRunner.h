@@ -28,6 +28,12 @@ public:
     /// Sleeps what is left of the frame at the game's target rate (vsync may already have done
     /// it; fixed-step runs go flat out). For blocking loops: a browser paces its own callback.
     void pace();
+    /// True when the last frame() was a loading screen's frame stepped without being shown: while
+    /// the street builds, at most one of its frames is presented a display refresh.
+    bool loadingUnshown() const;
+    /// Loading frames from now on are stepped without being shown for this many seconds (a
+    /// browser's frame callback steps several of them and presents one).
+    void holdLoadingPresent(double seconds);
     /// Prints the LANERUNNER_FRAME_STATS summary, if frames were measured.
     void reportStats();
 

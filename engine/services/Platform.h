@@ -29,6 +29,16 @@ public:
     void setTargetFrameRate(int fps) { m_targetFrameRate = fps; }
     int targetFrameRate() const { return m_targetFrameRate; }
 
+    /// Marks the current frame as one of a loading screen: a window may step it without showing
+    /// it (the loading screen is presented at most once per display refresh). The mark holds for
+    /// one frame; the frame loop reads and clears it after the world's step.
+    void markLoadingFrame() { m_loadingFrame = true; }
+    bool takeLoadingFrame() {
+        const bool was = m_loadingFrame;
+        m_loadingFrame = false;
+        return was;
+    }
+
     /// Opens a safe link (records "link URL"); refuses and reports anything else.
     /// Runs the before-open hook first (the game pauses a running level there).
     bool openURL(std::string_view url);
@@ -48,6 +58,7 @@ private:
     World& m_world;
     bool m_quit = false;
     int m_targetFrameRate = 0;
+    bool m_loadingFrame = false;
     std::function<void()> m_beforeOpenLink;
     int m_opened = 0;
     int m_refused = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/core/World.h"
 #include "engine/gui/Gui.h"
+#include "engine/services/Platform.h"
 #include "game/hud/CalOnGUI.h"
 #include "game/hud/HudText.h"
 #include "game/run/GameController.h"
@@ -62,6 +63,8 @@ void GameController::onGui() {
 
     const PatternSystem* track = patSysm.get();
     if (!track || track->loadingComplete) return;
+    // While the street builds, a window need not show every frame of the loading timeline.
+    if (auto* platform = world().service<engine::Platform>()) platform->markLoadingFrame();
     // Smoothing happens at every GUI pass, drawn or not.
     percentCount = lerpClamped(percentCount, track->loadingPercent, world().time().deltaTime * 5.0f);
     if (!gui || !calOnGUI) return;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +21,7 @@ TEST(ReplayScenario, AWindowedSessionReplaysHeadlessToTheSameFinalLine) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // Lane changes, a jump, a swipe up and a roll once the runner is on its way (the street loads
-    // in about seven seconds of game time).
+    // in 389 frames, stepped back to back in a window).
     const std::string input = tempPath("session.txt");
     std::ofstream(input) << "450 key down d\n451 key up d\n500 key down w\n501 key up w\n560 key down a\n"
                             "561 key up a\n600 key down a\n601 key up a\n620 pointer down 160 60\n"
@@ -49,4 +51,36 @@ TEST(ReplayScenario, AWindowedSessionReplaysHeadlessToTheSameFinalLine) {
     const auto last = nlohmann::json::parse(headless.back());
     EXPECT_EQ(last["components"]["Controller"]["positionStand"], "Left");
     EXPECT_GT(last["components"]["GameAttribute"]["distance"].get<double>(), 10.0);
+}
+
+// In a window the street's loading frames run back to back, only some of them shown; every frame
+// of the loading timeline still happens in order: the runner arrives on the same frame as
+// headless, a screenshot asked for on a loading frame is still drawn, and --frames counts every
+// frame run.
+TEST(ReplayScenario, TheStreetBuildsInAWindowOnTheHeadlessFrames) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string common = "--size 320x180 --scene gameplay --level 1 --seed 4 --frames 395 --trace-types Controller ";
+    const std::string png = tempPath("loading.png"), windowTrace = tempPath("window.jsonl");
+    auto r = runExe(common + "--screenshot 200:" + png + " --trace " + windowTrace + " --settings " +
+                    tempPath("settings.txt"));
+    if (lrtest::noGraphics(r)) GTEST_SKIP() << "no GLES context here: " << r.err;
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(png));
+    const std::string headlessTrace = tempPath("headless.jsonl");
+    auto h = runExe("--headless " + common + "--trace " + headlessTrace + " --settings " + tempPath("settings.txt"));
+    ASSERT_EQ(h.code, 0) << h.err;
+
+    auto runnerArrives = [](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            const auto d = nlohmann::json::parse(line);
+            if (d["components"].contains("Controller")) return d["frame"].get<int64_t>();
+        }
+        return int64_t(-1);
+    };
+    const auto window = readLines(windowTrace), headless = readLines(headlessTrace);
+    ASSERT_EQ(window.size(), 395u);
+    ASSERT_EQ(headless.size(), 395u);
+    EXPECT_EQ(runnerArrives(headless), 390); // the frame after loadingComplete (frame 389)
+    EXPECT_EQ(runnerArrives(window), runnerArrives(headless));
 }
