@@ -2,10 +2,73 @@
 # Plays every level with the autopilot on N seeds (default 20) and writes the levels table
 # (docs/levels.md) and its difficulty chart (docs/levels.png).
 #   tools/levels.sh [SEEDS] [--reaction S]
-# Runs one headless game per level and seed, as many at once as there are cores. Contacts the
-# bot could not have avoided are kept as replays in build/levels/ (named in the table).
+#   tools/levels.sh --shapes 1080x2400,1170x2532,720x1600 [SEEDS] [--reaction S]
+# Runs one headless game per level and seed, as many at once as there are cores (JOBS=N sets
+# fewer). Contacts the bot could not have avoided are kept as replays in build/levels/ (named in
+# the table). With --shapes the same games run at each screen size (the camera frames the street
+# for the shape, and the bot sees what that framing shows) and only the screen-shapes table at the
+# end of docs/levels.md is written (default 10 seeds); the levels table stays as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+JOBS=${JOBS:-$(nproc)}
+if [ "${1:-}" = "--shapes" ]; then
+  SHAPES=${2:?--shapes takes WxH[,WxH...]}
+  SEEDS=${3:-10}
+  shift 3 || shift $#
+  EXTRA=("$@")
+  bash scripts/setup.sh
+  [ -x build/lanerunner ] || bash scripts/build.sh >/dev/null
+  OUT=build/levels-shapes
+  rm -rf "$OUT"
+  mkdir -p "$OUT"
+  export OUT EXTRA_ARGS="${EXTRA[*]:-}"
+  start=$(date +%s)
+  for shape in ${SHAPES//,/ }; do
+    for level in $(seq 1 40); do
+      for seed in $(seq 1 "$SEEDS"); do echo "$shape $level $seed"; done
+    done
+  done | xargs -P "$JOBS" -n 3 sh -c '
+    tag="$OUT/$0-l$1-s$2"
+    build/lanerunner --headless --autopilot --size "$0" --level "$1" --seed "$2" $EXTRA_ARGS \
+      --settings "$tag.settings" --record "$tag.replay.txt" >"$tag.out" 2>"$tag.err" ||
+      echo "levels: $0 level $1 seed $2 exited with $?" >&2
+    grep "^{" "$tag.out" | tail -n 1 >"$tag.json" || true
+    rm -f "$tag.settings" "$tag.settings".* "$tag.replay.txt"'
+  echo "levels: $(( $(echo "${SHAPES//,/ }" | wc -w) * 40 * SEEDS )) runs in $(( $(date +%s) - start )) s"
+  python3 - "$OUT" "$SEEDS" "$SHAPES" "${EXTRA[*]:-}" <<'PY'
+import glob, json, os, re, sys
+out, seeds, shapes, extra = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(","), sys.argv[4]
+lines = ["## Screen shapes", "",
+         "Written by `tools/levels.sh --shapes %s %d%s`: every level on seeds 1 to %d at each screen size "
+         "(the camera frames the street for the shape, the autopilot sees what that framing shows). "
+         "*Clean* counts runs won on the first try with no contact; *contacts* is their sum over all runs."
+         % (",".join(shapes), seeds, " " + extra if extra else "", seeds), "",
+         "| screen | runs | won | clean | contacts | tries (most) | contacts no command could have avoided |",
+         "|---|---:|---:|---:|---:|---:|---:|"]
+for shape in shapes:
+    rs = []
+    for path in glob.glob(os.path.join(out, shape + "-l*-s*.json")):
+        text = open(path).read().strip()
+        if text:
+            rs.append(json.loads(text))
+    won = sum(r["won"] for r in rs)
+    clean = sum(r["won"] and r["contacts"] == 0 and r["tries"] == 1 for r in rs)
+    lines.append("| %s | %d | %d | %d | %d | %d | %d |" % (
+        shape.replace("x", " x "), len(rs), won, clean, sum(r["contacts"] for r in rs),
+        max([r["tries"] for r in rs] or [0]), sum(r["forcedContacts"] for r in rs)))
+    for r in sorted(rs, key=lambda r: (r["level"], r["seed"])):
+        if r["contacts"] or not r["won"]:
+            print("levels: %s level %d seed %d: won %s, tries %d, contacts %d" % (
+                shape, r["level"], r["seed"], r["won"], r["tries"], r["contacts"]))
+lines.append("")
+doc = open("docs/levels.md").read()
+i = doc.find("\n## Screen shapes")
+doc = (doc[:i] if i >= 0 else doc.rstrip("\n")) + "\n\n" + "\n".join(lines)
+open("docs/levels.md", "w").write(doc)
+print("\n".join(lines[6:]))
+PY
+  exit 0
+fi
 SEEDS=${1:-20}
 shift || true
 EXTRA=("$@")
@@ -28,7 +91,7 @@ export OUT EXTRA_ARGS="${EXTRA[*]:-}"
 start=$(date +%s)
 for level in $(seq 1 40); do
   for seed in $(seq 1 "$SEEDS"); do echo "$level $seed"; done
-done | xargs -P "$(nproc)" -n 2 sh -c '
+done | xargs -P "$JOBS" -n 2 sh -c '
   tag="$OUT/l$0-s$1"
   build/lanerunner --headless --autopilot --level "$0" --seed "$1" $EXTRA_ARGS --settings "$tag.settings" \
     --record "$tag.replay.txt" >"$tag.out" 2>"$tag.err" || echo "levels: level $0 seed $1 exited with $?" >&2
@@ -98,7 +161,10 @@ if forced:
 else:
     lines.append("No run met a contact that no command seen in time could have avoided.")
 lines.append("")
-open("docs/levels.md", "w").write("\n".join(lines))
+# The screen-shapes table (tools/levels.sh --shapes) stays at the end.
+old = open("docs/levels.md").read() if os.path.exists("docs/levels.md") else ""
+keep = old.find("\n## Screen shapes")
+open("docs/levels.md", "w").write("\n".join(lines) + (old[keep:] if keep >= 0 else ""))
 with open(os.path.join(out, "chart.dat"), "w") as f:
     for row in data:
         f.write("%d %.3f %.3f %.2f\n" % row)
