@@ -1,11 +1,16 @@
 // One frame of a world with 500 entities and 50 running routines, and heap allocations per frame;
-// loading and shutting down a scene of many plain entities.
+// loading and shutting down a scene of many plain entities, staged directly and read from a file.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "AllocCounter.h"
+#include "engine/content/ContentLoader.h"
 #include "engine/core/World.h"
 
 namespace {
@@ -94,6 +99,45 @@ void BM_SceneLoadAndShutdown(benchmark::State& state) {
     state.counters["entities"] = double(state.range(0));
 }
 BENCHMARK(BM_SceneLoadAndShutdown)->Arg(40000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
+
+// The same scene as a content file: read, parsed (duplicate keys refused) and staged by the content
+// loader, then shut down. Both the parse and the staging must grow linearly with N.
+class PlainSceneFile {
+public:
+    explicit PlainSceneFile(int count) {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("lr_bench_plain_" + std::to_string(::getpid()) + "_" + std::to_string(count));
+        std::filesystem::create_directories(m_dir / "scenes");
+        std::ofstream(m_dir / "build.json") << R"({"scenes": ["plain"]})";
+        std::ofstream scene(m_dir / "scenes/plain.json");
+        scene << "{\"entities\": [\n";
+        for (int i = 0; i < count; ++i) scene << (i ? ",\n" : "") << "  {\"name\": \"e" << i << "\"}";
+        scene << "\n]}\n";
+    }
+    ~PlainSceneFile() { std::filesystem::remove_all(m_dir); }
+    std::string path() const { return m_dir.string(); }
+
+private:
+    std::filesystem::path m_dir;
+};
+
+void BM_SceneFileLoadAndShutdown(benchmark::State& state) {
+    PlainSceneFile file(int(state.range(0)));
+    engine::ContentLoader loader(file.path());
+    {
+        engine::World first;
+        loader.loadAll(first);
+        loader.checkScenes(first, "plain"); // collects the start-up parse: each load below reads the file
+    }
+    for (auto _ : state) {
+        engine::World w;
+        w.setSceneSource(&loader);
+        w.loadSceneNow("plain");
+        w.shutdown();
+    }
+    state.counters["entities"] = double(state.range(0));
+}
+BENCHMARK(BM_SceneFileLoadAndShutdown)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

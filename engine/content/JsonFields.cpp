@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <unordered_set>
 
@@ -59,61 +60,109 @@ const char* kindName(AssetKind k) {
 } // namespace
 
 namespace {
-// Follows the parse to know the JSON pointer of each key, and refuses a key an object already has
-// (the parser would keep the last one silently).
-class DuplicateKeyCheck {
+// Builds the document from the parser's events, refusing a key an object already has (the
+// parser's own document builder would keep the last one silently). Each event costs the same
+// however large the document: keys go straight to the end of their object, and an object checks
+// a new key against its own keys, through a hash set once it has many.
+class DocumentBuilder {
 public:
-    explicit DuplicateKeyCheck(const std::string& file) : m_file(file) {}
+    using string_t = json::string_t;
 
-    bool operator()(int, json::parse_event_t event, json& parsed) {
-        switch (event) {
-        case json::parse_event_t::object_start: m_frames.push_back({true}); break;
-        case json::parse_event_t::array_start: m_frames.push_back({false}); break;
-        case json::parse_event_t::key: key(parsed.get_ref<const std::string&>()); break;
-        case json::parse_event_t::object_end:
-        case json::parse_event_t::array_end:
-            m_frames.pop_back();
-            valueDone();
-            break;
-        case json::parse_event_t::value: valueDone(); break;
+    DocumentBuilder(json& root, const std::string& file) : m_root(root), m_file(file) {}
+
+    bool null() { return place(nullptr); }
+    bool boolean(bool v) { return place(v); }
+    bool number_integer(json::number_integer_t v) { return place(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return place(v); }
+    bool number_float(json::number_float_t v, const string_t&) { return place(v); }
+    bool string(string_t& v) { return place(std::move(v)); }
+    bool binary(json::binary_t& v) { return place(std::move(v)); }
+
+    bool start_object(std::size_t) {
+        m_open.push_back({&at(json::value_t::object), nullptr});
+        return true;
+    }
+    bool key(string_t& k) {
+        Open& o = m_open.back();
+        json::object_t& members = *o.node->get_ptr<json::object_t*>();
+        bool seen;
+        if (!o.many && members.size() < kFewKeys) {
+            seen = false;
+            for (const auto& m : members)
+                if (m.first == k) {
+                    seen = true;
+                    break;
+                }
+        } else {
+            if (!o.many) {
+                o.many = std::make_unique<std::unordered_set<std::string>>();
+                for (const auto& m : members) o.many->insert(m.first);
+            }
+            seen = !o.many->insert(k).second;
         }
+        if (seen) duplicate(k);
+        // The key is new: it goes at the end, where an ordered object keeps its members anyway.
+        m_member = &members.emplace_back(std::move(k), nullptr).second;
+        return true;
+    }
+    bool end_object() {
+        m_open.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) {
+        m_open.push_back({&at(json::value_t::array), nullptr});
+        return true;
+    }
+    bool end_array() {
+        m_open.pop_back();
+        return true;
+    }
+    // The parser's own exception (its type and text), as the document builder it replaces throws.
+    template <class Exception> bool parse_error(std::size_t, const std::string&, const Exception& e) { throw e; }
+
+private:
+    struct Open {
+        json* node;
+        std::unique_ptr<std::unordered_set<std::string>> many; // an object's keys, once it has many
+    };
+    static constexpr size_t kFewKeys = 16;
+
+    // Where the next value goes: the root, the end of the open array, or the open object's new key.
+    json& at(json&& v) {
+        if (m_open.empty()) {
+            m_root = std::move(v);
+            return m_root;
+        }
+        json& parent = *m_open.back().node;
+        if (parent.is_array()) {
+            json::array_t& items = *parent.get_ptr<json::array_t*>();
+            items.push_back(std::move(v));
+            return items.back();
+        }
+        *m_member = std::move(v);
+        return *m_member;
+    }
+    template <class T> bool place(T&& v) {
+        at(json(std::forward<T>(v)));
         return true;
     }
 
-private:
-    struct Frame {
-        bool object;
-        size_t index = 0;
-        std::string current;
-        std::vector<std::string> small;       // the keys, while there are few
-        std::unordered_set<std::string> many; // and once there are many
-    };
-    static constexpr size_t kSmall = 16;
-
-    void key(const std::string& k) {
-        Frame& f = m_frames.back();
-        bool seen;
-        if (f.small.size() < kSmall && f.many.empty()) {
-            seen = std::find(f.small.begin(), f.small.end(), k) != f.small.end();
-            if (!seen) f.small.push_back(k);
-        } else {
-            if (f.many.empty()) f.many.insert(f.small.begin(), f.small.end());
-            seen = !f.many.insert(k).second;
+    [[noreturn]] void duplicate(const std::string& k) const {
+        std::string ptr;
+        for (size_t i = 0; i < m_open.size(); ++i) {
+            const json& n = *m_open[i].node;
+            if (n.is_array())
+                ptr += "/" + std::to_string(n.size() - 1);
+            else
+                ptr += "/" + escapePointer(i + 1 == m_open.size() ? k : n.get_ptr<const json::object_t*>()->back().first);
         }
-        f.current = k;
-        if (seen) {
-            std::string ptr;
-            for (const Frame& fr : m_frames)
-                ptr += "/" + (fr.object ? escapePointer(fr.current) : std::to_string(fr.index));
-            throw ContentError(m_file + ": error: " + ptr + ": duplicate key '" + k + "'");
-        }
-    }
-    void valueDone() {
-        if (!m_frames.empty() && !m_frames.back().object) ++m_frames.back().index;
+        throw ContentError(m_file + ": error: " + ptr + ": duplicate key '" + k + "'");
     }
 
+    json& m_root;
     const std::string& m_file;
-    std::vector<Frame> m_frames;
+    std::vector<Open> m_open;
+    json* m_member = nullptr;
 };
 } // namespace
 
@@ -143,8 +192,10 @@ json parseJsonText(const std::string& text, const std::string& displayName) {
         }
     }
     try {
-        DuplicateKeyCheck check(displayName);
-        return json::parse(text, std::ref(check), true, false);
+        json doc;
+        DocumentBuilder builder(doc, displayName);
+        json::sax_parse(text, &builder);
+        return doc;
     } catch (const json::parse_error& e) {
         std::string what = e.what();
         auto p = what.find("parse error");

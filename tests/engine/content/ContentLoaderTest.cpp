@@ -265,3 +265,62 @@ TEST(ContentLoader, SceneChecksBelongToTheLoaderTheyWereAddedTo) {
     EXPECT_TRUE(plainWorld.loadSceneNow("a", &err)) << err;
     EXPECT_EQ(checked, 1);
 }
+
+// The content parser builds the same document as the JSON library's own parser, in the same
+// member order, and says the same for text the library refuses; a key an object already has is
+// refused with its JSON pointer, in small and in many-keyed objects.
+TEST(ContentLoader, JsonTextParsesAsTheLibraryAndRefusesDuplicateKeys) {
+    using json = nlohmann::ordered_json;
+    std::string wide = "{";
+    for (int i = 0; i < 40; ++i) wide += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    const std::string wideOk = wide + "\"last\": [1, 2]}";
+    const std::string wideDup = wide + "\"k7\": 0}";
+    for (const std::string& text :
+         {std::string(R"({"b": 1, "a": [true, null, -3, 18446744073709551615, 2.5, "s\u00e9"], "o": {}, "e": []})"),
+          std::string(R"([{"k": 1}, {"k": 1}, [[{"k": {"k": 2}}]]])"), std::string("7"), std::string(R"("x")"),
+          wideOk}) {
+        SCOPED_TRACE(text);
+        const json doc = parseJsonText(text, "f.json");
+        EXPECT_EQ(doc.dump(), json::parse(text).dump());
+    }
+
+    struct Case {
+        std::string text, expected;
+    };
+    const Case duplicates[] = {
+        {R"({"a": 1, "a": 2})", "f.json: error: /a: duplicate key 'a'"},
+        {R"([0, {"x": [1, {"k": 1, "k": 2}]}])", "f.json: error: /1/x/1/k: duplicate key 'k'"},
+        {R"({"o": {"k": 1}, "o": 2})", "f.json: error: /o: duplicate key 'o'"},
+        {R"({"a/b~": 1, "a/b~": 2})", "f.json: error: /a~1b~0: duplicate key 'a/b~'"},
+        {wideDup, "f.json: error: /k7: duplicate key 'k7'"},
+    };
+    for (const Case& c : duplicates) {
+        SCOPED_TRACE(c.text);
+        try {
+            parseJsonText(c.text, "f.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(std::string(e.what()), c.expected);
+        }
+    }
+    // The library's own refusals keep its text after the file name.
+    for (const std::string& text : {std::string(""), std::string(R"({"a": })"), std::string("{} x"),
+                                    std::string(R"({"a": 1e999})"), std::string(R"(["\u12"])")}) {
+        SCOPED_TRACE(text);
+        std::string library;
+        try {
+            (void)json::parse(text);
+        } catch (const json::parse_error& e) {
+            library = std::string(e.what()).substr(std::string(e.what()).find("parse error"));
+        } catch (const json::exception& e) {
+            library = std::string(e.what()).substr(std::string(e.what()).find("] ") + 2);
+        }
+        ASSERT_FALSE(library.empty());
+        try {
+            parseJsonText(text, "f.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(std::string(e.what()), "f.json: error: " + library);
+        }
+    }
+}
