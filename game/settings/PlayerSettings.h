@@ -17,6 +17,10 @@ struct PlayerSettings {
     static constexpr std::string_view kEffectsVolumeKey = "effectsVolume";
     static constexpr std::string_view kReducedMotionKey = "reducedMotion";
     static constexpr std::string_view kHighContrastKey = "highContrast";
+    /// The outfit the runner wears: its position in the wardrobe's table (absent: the first).
+    static constexpr std::string_view kOutfitKey = "outfit";
+    /// Earned outfits the wardrobe has shown, one bit each (absent: none, so all are new).
+    static constexpr std::string_view kOutfitsSeenKey = "outfitsSeen";
 
     /// 0..100; stored values outside the range are clamped on reading.
     int32_t musicVolume = 100;

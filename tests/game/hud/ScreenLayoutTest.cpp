@@ -209,6 +209,7 @@ TEST_F(ScreenLayout, MenuPanelsFitEveryShape) {
         checkPanel("ExitPanel");
         checkPanel("SettingsPanel");
         checkPanel("ResetPanel");
+        checkPanel("WardrobePanel");
     }
 }
 
