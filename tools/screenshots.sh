@@ -86,6 +86,20 @@ unlocked() {
     fi
 }
 
+# A settings file with the given keys (KEY=VALUE ...), written in the settings store's format with
+# its CRC-32, for progress that real play would take hours to reach.
+progress() {
+    local file=$1
+    shift
+    python3 - "$file" "$@" <<'PY'
+import sys, zlib
+path, pairs = sys.argv[1], dict(a.split("=", 1) for a in sys.argv[2:])
+body = "lanerunner-settings 1\n" + "".join(f"{k}={pairs[k]}\n" for k in sorted(pairs))
+open(path, "w").write(body + "crc32=%08X\n" % (zlib.crc32(body.encode()) & 0xFFFFFFFF))
+PY
+    echo "$file"
+}
+
 shot "$(fresh menu)" menu.txt "120:menu"
 shot "$(fresh select)" level_select.txt "130:level_select"
 if wanted level_select_unlocked; then
@@ -109,6 +123,13 @@ if wanted run_contrast; then
     "$EXE" --headless --settings "$contrast" --scene mainmanu --frames 10 --input "$TMP/contrast.txt" >/dev/null
     shot "$contrast" level1.txt "1003:run_contrast" --level 1
 fi
+# The wardrobe at 5,240 coins and 22 levels completed, TRAIL worn; a run in two outfits; level 1's
+# bank taking the total past 500 and announcing the outfit it earns.
+shot "$(progress "$(fresh wardrobe)" coins=5240 levels=23 outfit=3)" wardrobe.txt "260:wardrobe"
+SIZE=1080x2400 shot "$(progress "$(fresh wardrobe)" coins=5240 levels=23 outfit=3)" wardrobe.txt "260:portrait_wardrobe"
+shot "$(progress "$(fresh trail)" coins=10000 outfit=3)" level1.txt "1003:run_outfit_trail" --level 1
+shot "$(progress "$(fresh winter)" coins=10000 outfit=4)" level1.txt "1003:run_outfit_winter" --level 1
+shot "$(progress "$(fresh announce)" coins=450 levels=1)" level1.txt "3690:complete_outfit" --level 1
 # A phone held upright: the controls sit in a landscape band, the street fills the screen.
 SIZE=1080x2400 shot "$(fresh select)" level_select.txt "130:portrait_level_select"
 # Two power-ups at once: level 40 on seed 4 with the level-1 moves and obstacle contacts off.
