@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -164,14 +168,333 @@ private:
     std::vector<Open> m_open;
     json* m_member = nullptr;
 };
+
+// Reads well-formed JSON straight into a document: the same document as the library's parser
+// builds (numbers typed as it types them: unsigned, signed, else floating; strings checked as
+// UTF-8), at a fraction of the cost. It declines anything else, a duplicate key included, by
+// returning false: the library's parser then reads the text and says what is wrong, as before.
+class DirectReader {
+public:
+    DirectReader(const char* begin, const char* end) : m_p(begin), m_end(end), m_members(kMaxDepth) {}
+
+    bool document(json& out) {
+        if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) return false; // a byte-order mark
+        skipSpace();
+        if (!value(out, 0)) return false;
+        skipSpace();
+        return m_p == m_end;
+    }
+
+private:
+    void skipSpace() {
+        while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t')) ++m_p;
+    }
+    bool take(char c) {
+        skipSpace();
+        if (m_p == m_end || *m_p != c) return false;
+        ++m_p;
+        return true;
+    }
+    bool word(const char* w, size_t n) {
+        if (size_t(m_end - m_p) < n || std::memcmp(m_p, w, n) != 0) return false;
+        m_p += n;
+        return true;
+    }
+
+    bool value(json& out, int depth) {
+        if (m_p == m_end) return false;
+        switch (*m_p) {
+        case '{': return object(out, depth + 1);
+        case '[': return array(out, depth + 1);
+        case '"': {
+            std::string s;
+            if (!string(s)) return false;
+            out = std::move(s);
+            return true;
+        }
+        case 't': return word("true", 4) && (out = true, true);
+        case 'f': return word("false", 5) && (out = false, true);
+        case 'n': return word("null", 4) && (out = nullptr, true);
+        default: return number(out);
+        }
+    }
+
+    bool object(json& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        ++m_p;
+        out = json::object();
+        if (take('}')) return true;
+        // Members gather in a list of this depth's own, reused from object to object: an object's
+        // members (their keys const) would be copied, values and all, each time it grew.
+        std::vector<std::pair<std::string, json>>& members = m_members[size_t(depth) - 1];
+        members.clear();
+        std::unique_ptr<std::unordered_set<std::string>> many; // the keys, once there are many
+        do {
+            skipSpace();
+            if (m_p == m_end || *m_p != '"') return false;
+            std::string k;
+            if (!string(k)) return false;
+            if (!many && members.size() < kFewKeys) {
+                for (const auto& m : members)
+                    if (m.first == k) return false;
+            } else {
+                if (!many) {
+                    many = std::make_unique<std::unordered_set<std::string>>();
+                    for (const auto& m : members) many->insert(m.first);
+                }
+                if (!many->insert(k).second) return false;
+            }
+            if (!take(':')) return false;
+            skipSpace();
+            members.emplace_back(std::move(k), nullptr);
+            if (!value(members.back().second, depth)) return false;
+        } while (take(','));
+        if (!take('}')) return false;
+        json::object_t& placed = *out.get_ptr<json::object_t*>();
+        placed.reserve(members.size());
+        for (auto& m : members) placed.emplace_back(std::move(m.first), std::move(m.second));
+        members.clear();
+        return true;
+    }
+
+    bool array(json& out, int depth) {
+        if (depth > kMaxDepth) return false;
+        ++m_p;
+        out = json::array();
+        json::array_t& items = *out.get_ptr<json::array_t*>();
+        if (take(']')) return true;
+        do {
+            skipSpace();
+            if (!value(items.emplace_back(), depth)) return false;
+        } while (take(','));
+        return take(']');
+    }
+
+    static int hex(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+    bool hex4(unsigned& out) {
+        if (m_end - m_p < 4) return false;
+        out = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int h = hex(m_p[i]);
+            if (h < 0) return false;
+            out = out << 4 | unsigned(h);
+        }
+        m_p += 4;
+        return true;
+    }
+    static void utf8(std::string& s, unsigned cp) {
+        if (cp < 0x80) {
+            s += char(cp);
+        } else if (cp < 0x800) {
+            s += char(0xC0 | cp >> 6);
+            s += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            s += char(0xE0 | cp >> 12);
+            s += char(0x80 | (cp >> 6 & 0x3F));
+            s += char(0x80 | (cp & 0x3F));
+        } else {
+            s += char(0xF0 | cp >> 18);
+            s += char(0x80 | (cp >> 12 & 0x3F));
+            s += char(0x80 | (cp >> 6 & 0x3F));
+            s += char(0x80 | (cp & 0x3F));
+        }
+    }
+    // One well-formed UTF-8 sequence of two to four bytes at m_p (RFC 3629: no overlong forms,
+    // no surrogates, nothing above U+10FFFF); its length, or 0.
+    size_t sequence() const {
+        const auto* u = reinterpret_cast<const unsigned char*>(m_p);
+        const size_t left = size_t(m_end - m_p);
+        auto cont = [&](size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) { return i < left && u[i] >= lo && u[i] <= hi; };
+        const unsigned c = u[0];
+        if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+        if (c == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
+        if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+        if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+        if (c == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+        if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+        if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+        return 0;
+    }
+    bool string(std::string& s) {
+        ++m_p; // the opening quote
+        for (;;) {
+            const char* run = m_p;
+            while (m_p != m_end && *m_p != '"' && *m_p != '\\' && static_cast<unsigned char>(*m_p) >= 0x20 &&
+                   static_cast<unsigned char>(*m_p) < 0x80)
+                ++m_p;
+            s.append(run, size_t(m_p - run));
+            if (m_p == m_end) return false;
+            const unsigned char c = static_cast<unsigned char>(*m_p);
+            if (c == '"') {
+                ++m_p;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c >= 0x80) {
+                const size_t n = sequence();
+                if (n == 0) return false;
+                s.append(m_p, n);
+                m_p += n;
+                continue;
+            }
+            // An escape.
+            if (++m_p == m_end) return false;
+            const char e = *m_p++;
+            switch (e) {
+            case '"': s += '"'; break;
+            case '\\': s += '\\'; break;
+            case '/': s += '/'; break;
+            case 'b': s += '\b'; break;
+            case 'f': s += '\f'; break;
+            case 'n': s += '\n'; break;
+            case 'r': s += '\r'; break;
+            case 't': s += '\t'; break;
+            case 'u': {
+                unsigned cp;
+                if (!hex4(cp)) return false;
+                if (cp >= 0xDC00 && cp <= 0xDFFF) return false; // a low surrogate alone
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    unsigned low;
+                    if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u') return false;
+                    m_p += 2;
+                    if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                }
+                utf8(s, cp);
+                break;
+            }
+            default: return false;
+            }
+        }
+    }
+
+    // The library's number grammar and typing: an integer without a sign is unsigned, with one
+    // signed, either falls back to floating when out of range; floating numbers that are not
+    // finite (or underflow) are left to the library.
+    bool number(json& out) {
+        const char* start = m_p;
+        if (m_p != m_end && *m_p == '-') ++m_p;
+        auto digits = [&] {
+            const char* d = m_p;
+            while (m_p != m_end && *m_p >= '0' && *m_p <= '9') ++m_p;
+            return m_p != d;
+        };
+        if (m_p == m_end) return false;
+        if (*m_p == '0')
+            ++m_p;
+        else if (!digits())
+            return false;
+        bool integer = true;
+        if (m_p != m_end && *m_p == '.') {
+            ++m_p;
+            integer = false;
+            if (!digits()) return false;
+        }
+        if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
+            ++m_p;
+            integer = false;
+            if (m_p != m_end && (*m_p == '+' || *m_p == '-')) ++m_p;
+            if (!digits()) return false;
+        }
+        if (integer) {
+            if (*start == '-') {
+                json::number_integer_t v;
+                if (std::from_chars(start, m_p, v).ec == std::errc()) {
+                    out = v;
+                    return true;
+                }
+            } else {
+                json::number_unsigned_t v;
+                if (std::from_chars(start, m_p, v).ec == std::errc()) {
+                    out = v;
+                    return true;
+                }
+            }
+        }
+        double exact;
+        if (!integer && exactDecimal(start, m_p, exact)) {
+            out = exact;
+            return true;
+        }
+        char buf[64];
+        const size_t n = size_t(m_p - start);
+        if (n >= sizeof buf) return false;
+        std::memcpy(buf, start, n);
+        buf[n] = '\0';
+        errno = 0;
+        char* endp = nullptr;
+        const double v = std::strtod(buf, &endp);
+        if (endp != buf + n || errno != 0 || !std::isfinite(v)) return false;
+        out = v;
+        return true;
+    }
+
+    // A decimal of at most 15 significant digits and a power of ten up to 22 (most authored
+    // numbers): both are exact doubles, so one multiplication or division rounds correctly and
+    // gives the bits strtod gives.
+    static bool exactDecimal(const char* p, const char* end, double& out) {
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        uint64_t mantissa = 0;
+        int digits = 0, scale = 0;
+        for (; p != end && *p >= '0' && *p <= '9'; ++p) {
+            if (digits > 0 || *p != '0') ++digits;
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+            if (digits > 15) return false;
+        }
+        if (p != end && *p == '.') {
+            for (++p; p != end && *p >= '0' && *p <= '9'; ++p) {
+                if (digits > 0 || *p != '0') ++digits;
+                mantissa = mantissa * 10 + uint64_t(*p - '0');
+                --scale;
+                if (digits > 15) return false;
+            }
+        }
+        if (p != end) { // the exponent
+            ++p;
+            const bool down = *p == '-';
+            if (*p == '+' || *p == '-') ++p;
+            int e = 0;
+            for (; p != end; ++p) {
+                e = e * 10 + (*p - '0');
+                if (e > 400) return false;
+            }
+            scale += down ? -e : e;
+        }
+        if (scale < -22 || scale > 22) return false;
+        double v = double(mantissa);
+        v = scale < 0 ? v / kPow10[-scale] : v * kPow10[scale];
+        out = negative ? -v : v;
+        return true;
+    }
+
+    static constexpr size_t kFewKeys = 16;
+    const char* m_p;
+    const char* m_end;
+    std::vector<std::vector<std::pair<std::string, json>>> m_members; // one list per depth
+};
 } // namespace
 
 json parseJsonText(const std::string& text, const std::string& displayName) {
     if (text.size() > kMaxContentFileBytes)
         throw ContentError(displayName + ": error: file is larger than " + std::to_string(kMaxContentFileBytes) +
                            " bytes");
-    // Cap nesting before parsing: deep input parses fine but would overflow the stack later. A
-    // bracket count outside strings is cheap, and unbalanced text is left for the parser to report.
+    // The point a decimal number is written with, as strtod reads it (the library reads the
+    // locale's own; the game never changes the "C" locale).
+    if (std::localeconv()->decimal_point[0] == '.') {
+        json doc;
+        if (DirectReader(text.data(), text.data() + text.size()).document(doc)) return doc;
+    }
+    // Declined: the library's parser says what is wrong. Cap nesting before that: deep input
+    // parses fine but would overflow the stack later. A bracket count outside strings is cheap,
+    // and unbalanced text is left for the parser to report.
     int depth = 0;
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {

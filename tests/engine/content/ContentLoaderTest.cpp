@@ -1,8 +1,12 @@
 // Content files: every field kind, references, instances, and one clear line for each bad file.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/content/ContentLoader.h"
 #include "engine/content/JsonFields.h"
@@ -266,22 +270,59 @@ TEST(ContentLoader, SceneChecksBelongToTheLoaderTheyWereAddedTo) {
     EXPECT_EQ(checked, 1);
 }
 
+namespace {
+// The same document, value types included (the library's == takes 5 and 5u for equal).
+void expectSameDocument(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b, const std::string& at = "") {
+    ASSERT_EQ(a.type(), b.type()) << at;
+    if (a.is_object()) {
+        ASSERT_EQ(a.size(), b.size()) << at;
+        auto i = a.begin(), j = b.begin();
+        for (; i != a.end(); ++i, ++j) {
+            ASSERT_EQ(i.key(), j.key()) << at;
+            expectSameDocument(*i, *j, at + "/" + i.key());
+        }
+    } else if (a.is_array()) {
+        ASSERT_EQ(a.size(), b.size()) << at;
+        for (size_t k = 0; k < a.size(); ++k) expectSameDocument(a[k], b[k], at + "/" + std::to_string(k));
+    } else if (a.is_number_float()) {
+        EXPECT_EQ(std::memcmp(a.get_ptr<const double*>(), b.get_ptr<const double*>(), sizeof(double)), 0) << at;
+    } else {
+        EXPECT_EQ(a, b) << at;
+    }
+}
+} // namespace
+
 // The content parser builds the same document as the JSON library's own parser, in the same
-// member order, and says the same for text the library refuses; a key an object already has is
-// refused with its JSON pointer, in small and in many-keyed objects.
+// member order and with the same number types, and says the same for text the library refuses; a
+// key an object already has is refused with its JSON pointer, in small and in many-keyed objects.
 TEST(ContentLoader, JsonTextParsesAsTheLibraryAndRefusesDuplicateKeys) {
     using json = nlohmann::ordered_json;
     std::string wide = "{";
     for (int i = 0; i < 40; ++i) wide += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
     const std::string wideOk = wide + "\"last\": [1, 2]}";
     const std::string wideDup = wide + "\"k7\": 0}";
-    for (const std::string& text :
-         {std::string(R"({"b": 1, "a": [true, null, -3, 18446744073709551615, 2.5, "s\u00e9"], "o": {}, "e": []})"),
-          std::string(R"([{"k": 1}, {"k": 1}, [[{"k": {"k": 2}}]]])"), std::string("7"), std::string(R"("x")"),
-          wideOk}) {
-        SCOPED_TRACE(text);
-        const json doc = parseJsonText(text, "f.json");
-        EXPECT_EQ(doc.dump(), json::parse(text).dump());
+    std::vector<std::string> texts = {
+        R"({"b": 1, "a": [true, false, null], "o": {}, "e": [], "s": ""})",
+        R"([0, -0, 7, -7, 18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809])",
+        R"([0.5, -2.25e3, 1E2, 1e-2, 1.0, 3.141592653589793, 2.2250738585072014e-308, 1e-400, 1.7976931348623157e308])",
+        R"(["tab\tnl\nquote\"back\\slash\/", "\u00e9\u20ac\ud83d\ude00\u0000", "é€😀 ü", "\b\f\r"])",
+        R"([{"k": 1}, {"k": 1}, [[{"k": {"k": 2}}]]])",
+        " \r\n\t{ \"a\" :\n[ 1 ,2 ] }\n ",
+        "7",
+        R"("x")",
+        "\xEF\xBB\xBF{\"bom\": 1}",
+        wideOk,
+    };
+    // Every file of the game's content.
+    for (const auto& f : fs::recursive_directory_iterator(fs::path(LR_SOURCE_DIR) / "content"))
+        if (f.path().extension() == ".json") {
+            std::ifstream in(f.path(), std::ios::binary);
+            texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    EXPECT_GT(texts.size(), 20u);
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 80));
+        expectSameDocument(parseJsonText(text, "f.json"), json::parse(text));
     }
 
     struct Case {
@@ -304,8 +345,13 @@ TEST(ContentLoader, JsonTextParsesAsTheLibraryAndRefusesDuplicateKeys) {
         }
     }
     // The library's own refusals keep its text after the file name.
-    for (const std::string& text : {std::string(""), std::string(R"({"a": })"), std::string("{} x"),
-                                    std::string(R"({"a": 1e999})"), std::string(R"(["\u12"])")}) {
+    for (const std::string& text :
+         {std::string(""), std::string(R"({"a": })"), std::string("{} x"), std::string(R"({"a": 1e999})"),
+          std::string(R"(["\u12"])"), std::string(R"(["\udc00"])"), std::string(R"(["\ud800x"])"),
+          std::string("[\"\xC0\xAF\"]"), std::string("[\"\xED\xA0\x80\"]"), std::string("[\"a\x01\"]"),
+          std::string("[01]"), std::string("[1.]"), std::string("[-]"), std::string("[.5]"), std::string("[1e]"),
+          std::string("[tru]"), std::string("[1,]"), std::string(R"({"a" 1})"), std::string("[1] // c"),
+          std::string(R"(["\x"])"), std::string("{\"a\": 1,}")}) {
         SCOPED_TRACE(text);
         std::string library;
         try {
