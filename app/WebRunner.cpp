@@ -40,7 +40,11 @@ void frameCallback() {
     if (g_browser->frameMs.size() == 1) {
         // The page's clock counts from the navigation: this is the time to the first frame.
         // clang-format off
-        EM_ASM({ Module['lanerunner']['firstFrameMs'] = performance.now(); });
+        // The page takes its loading screen away once this frame is drawn.
+        EM_ASM({
+            Module['lanerunner']['firstFrameMs'] = performance.now();
+            if (Module['onFirstFrame']) Module['onFirstFrame']();
+        });
         // clang-format on
     }
     if (more) return;

@@ -242,6 +242,9 @@ int WindowLoop::open() {
     audio->adopt(std::move(sounds));
     ctx.audio = std::move(audio);
     ctx.platform = std::make_unique<engine::SdlPlatform>(w);
+#if defined(__EMSCRIPTEN__)
+    ctx.platform->setHasQuit(false); // a browser tab is closed, not quit
+#endif
     engine::SimulatedAdsConfig adsConfig;
     adsConfig.windowed = true;
     auto ads = std::make_unique<engine::SimulatedAds>(w, adsConfig);

@@ -72,16 +72,56 @@ function(lr_web_targets)
     message(STATUS "No SDL2 for emscripten (LR_WEB_SDL_DIR): building the headless part only")
     return()
   endif()
+  # The page's content: the content folder with its font cut down to the glyphs the game draws
+  # (printable ASCII and the few extras FontAtlas rasterises), which is most of the data's size.
+  find_program(LR_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  find_program(LR_PYTHON3 NAMES python3)
+  execute_process(COMMAND ${LR_PYTHON3} -c "import fontTools.subset" RESULT_VARIABLE no_fonttools OUTPUT_QUIET ERROR_QUIET)
+  if(no_fonttools)
+    message(FATAL_ERROR "The page's font subset needs fontTools (Debian: python3-fonttools; scripts/web.sh installs it)")
+  endif()
+  find_program(LR_NODE node REQUIRED)
+  set(page_content ${CMAKE_BINARY_DIR}/page-content)
+  file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
+  set(font content/fonts/DejaVuSans-Bold.ttf)
+  add_custom_command(OUTPUT ${page_content}/.staged
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${page_content}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/content ${page_content}
+    COMMAND ${LR_PYTHON3} -m fontTools.subset ${CMAKE_SOURCE_DIR}/${font} --output-file=${page_content}/fonts/DejaVuSans-Bold.ttf
+      --unicodes=U+0020-007E,U+00B0,U+00D7,U+2022 --no-hinting --desubroutinize --layout-features= --name-IDs=* --name-languages=*
+      --notdef-outline --drop-tables+=DSIG,FFTM
+    COMMAND ${CMAKE_COMMAND} -E touch ${page_content}/.staged
+    DEPENDS ${content_files}
+    COMMENT "Staging the page's content (font subset)" VERBATIM)
+  add_custom_target(lr_page_content DEPENDS ${page_content}/.staged)
+
+  # The installed app's icons, drawn with the game's own texture recipes (web/icon.json).
+  add_executable(lanerunner_icon ${CMAKE_SOURCE_DIR}/web/icon.cpp)
+  target_link_libraries(lanerunner_icon PRIVATE lr_engine)
+  target_include_directories(lanerunner_icon SYSTEM PRIVATE ${LR_STB_INCLUDE_DIR})
+  set_target_properties(lanerunner_icon PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LR_WEB_OUT}/tools SUFFIX ".js")
+  target_link_options(lanerunner_icon PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1)
+
   add_executable(lanerunner_page ${CMAKE_SOURCE_DIR}/app/main.cpp)
+  add_dependencies(lanerunner_page lr_page_content lanerunner_icon)
   target_link_libraries(lanerunner_page PRIVATE ${LR_ALL_LIBS})
   set_target_properties(lanerunner_page PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LR_WEB_OUT}
     OUTPUT_NAME lanerunner SUFFIX ".js")
   target_link_options(lanerunner_page PRIVATE -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-    -lidbfs.js -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+    -lidbfs.js -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString "SHELL:--preload-file ${page_content}@/content"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-pre.js")
-  file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
-  set_property(TARGET lanerunner_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/page-pre.js ${content_files})
-  # The page itself and what it loads beside the code.
-  add_custom_command(TARGET lanerunner_page POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html ${LR_WEB_OUT}/index.html)
+  set_property(TARGET lanerunner_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/page-pre.js
+    ${page_content}/.staged)
+  # The page folder a host serves (web/pack.mjs): the page, the code and data, the manifest, the
+  # icons and the offline worker, each precompressed beside it.
+  set(page_sources ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/sw.js
+    ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_SOURCE_DIR}/web/pack.mjs ${CMAKE_SOURCE_DIR}/web/icon.json)
+  add_custom_command(OUTPUT ${LR_WEB_OUT}/page/index.html
+    COMMAND ${LR_NODE} --no-experimental-fetch ${LR_WEB_OUT}/tools/lanerunner_icon.js ${CMAKE_SOURCE_DIR}/web/icon.json
+      192 ${LR_WEB_OUT}/icons/icon-192.png 512 ${LR_WEB_OUT}/icons/icon-512.png
+    COMMAND ${LR_NODE} ${CMAKE_SOURCE_DIR}/web/pack.mjs ${LR_WEB_OUT} ${LR_WEB_OUT}/page
+    DEPENDS lanerunner_page lanerunner_icon ${page_sources}
+    COMMENT "Packing the page folder" VERBATIM)
+  file(MAKE_DIRECTORY ${LR_WEB_OUT}/icons)
+  add_custom_target(lr_page ALL DEPENDS ${LR_WEB_OUT}/page/index.html)
 endfunction()

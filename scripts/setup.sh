@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only those missing), using root or sudo.
 set -euo pipefail
+. "$(dirname "$0")/apt.sh"
 PKGS=(cmake ninja-build g++ pkg-config valgrind libsdl2-dev libsdl2-2.0-0 libgles-dev libegl-dev
       libgl1-mesa-dri libglm-dev nlohmann-json3-dev libstb-dev libcli11-dev libgtest-dev
       libgmock-dev libbenchmark-dev libzip-dev fonts-dejavu-core imagemagick)
@@ -10,8 +11,6 @@ for p in "${PKGS[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+  lr_apt_get update -qq
+  lr_apt_get install -y -qq "${missing[@]}"
 fi

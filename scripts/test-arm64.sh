@@ -21,9 +21,8 @@ if [ "${#need[@]}" -gt 0 ]; then
         echo "test-arm64: missing ${need[*]}" >&2
         exit 2
     fi
-    sudo=""
-    [ "$(id -u)" = 0 ] || sudo=sudo
-    $sudo apt-get install -y "${need[@]}"
+    . "$root/scripts/apt.sh"
+    lr_apt_get install -y "${need[@]}"
 fi
 
 sysroot=/usr/aarch64-linux-gnu

@@ -7,11 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = --install-browser ] && ! dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed"; then
-    SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    . scripts/apt.sh
     echo "test-web: installing chromium"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq chromium
+    lr_apt_get update -qq
+    lr_apt_get install -y -qq chromium
 fi
 start=$(date +%s)
 bash scripts/web.sh build
@@ -21,6 +20,6 @@ if [ ! -d tests/web/node_modules/playwright-core ] || [ tests/web/package-lock.j
 fi
 cd tests/web
 status=0
-node --test --test-concurrency=1 --test-timeout=600000 determinism.test.mjs page.test.mjs || status=$?
+node --test --test-concurrency=1 --test-timeout=600000 serve.test.mjs determinism.test.mjs page.test.mjs app.test.mjs || status=$?
 echo "test-web: $(( $(date +%s) - start )) s"
 exit $status

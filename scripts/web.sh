@@ -9,6 +9,7 @@
 # source package of libsdl2 (a deb-src entry for the same archive is added when there is none).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/apt.sh
 mode=${1:-serve}
 case "$mode" in
 build | serve) ;;
@@ -24,15 +25,15 @@ OUT=$(cd "$OUT" && pwd)
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 bash scripts/setup.sh
-PKGS=(emscripten nodejs dpkg-dev xz-utils)
+PKGS=(emscripten nodejs dpkg-dev xz-utils brotli python3-fonttools)
 missing=()
 for p in "${PKGS[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "web: installing ${missing[*]}"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+    lr_apt_get update -qq
+    lr_apt_get install -y -qq "${missing[@]}"
 fi
 # Debian's emscripten finds its JavaScript tools (acorn) here.
 export NODE_PATH=/usr/share/nodejs
@@ -52,7 +53,7 @@ Suites: ${suites:-bookworm bookworm-updates}
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
-        $SUDO apt-get update -qq
+        lr_apt_get update -qq
     fi
     work=$OUT/sdl2-src
     rm -rf "$work"
@@ -74,7 +75,7 @@ fi
 emcmake cmake -S . -B "$OUT/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLR_BUILD_TESTS=OFF -DLR_BUILD_BENCH=OFF \
     -DLR_WEB_SDL_DIR="$SDL_PREFIX" -DLR_WEB_OUT="$OUT" >/dev/null
 cmake --build "$OUT/cmake" -j "$JOBS"
-[ -f "$OUT/index.html" ] && [ -f "$OUT/headless/lanerunner.js" ] || { echo "web: the build is incomplete" >&2; exit 1; }
-echo "web: built $OUT/index.html and $OUT/headless/lanerunner.js"
+[ -f "$OUT/page/index.html" ] && [ -f "$OUT/headless/lanerunner.js" ] || { echo "web: the build is incomplete" >&2; exit 1; }
+echo "web: built $OUT/page/ and $OUT/headless/lanerunner.js"
 [ "$mode" = build ] && exit 0
-exec node web/serve.mjs "$OUT" "${LR_WEB_PORT:-0}"
+exec node web/serve.mjs "$OUT/page" "${LR_WEB_PORT:-0}"

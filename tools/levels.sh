@@ -76,10 +76,9 @@ EXTRA=("$@")
 # gnuplot draws the chart; installed like the project's other packages.
 if ! command -v gnuplot >/dev/null 2>&1; then
   echo "levels: installing gnuplot-nox"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq gnuplot-nox
+  . scripts/apt.sh
+  lr_apt_get update -qq
+  lr_apt_get install -y -qq gnuplot-nox
 fi
 bash scripts/setup.sh
 [ -x build/lanerunner ] || bash scripts/build.sh >/dev/null

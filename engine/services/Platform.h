@@ -24,6 +24,10 @@ public:
     /// Ends the application after the current frame.
     void requestQuit() { m_quit = true; }
     bool quitRequested() const { return m_quit; }
+    /// Whether apps offer a quit of their own here (a browser tab is closed, not quit): the
+    /// menu hides its quit button where they do not.
+    void setHasQuit(bool has) { m_hasQuit = has; }
+    bool hasQuit() const { return m_hasQuit; }
 
     /// Target frame rate; 0 or less means the platform default.
     void setTargetFrameRate(int fps) { m_targetFrameRate = fps; }
@@ -57,6 +61,7 @@ protected:
 private:
     World& m_world;
     bool m_quit = false;
+    bool m_hasQuit = true;
     int m_targetFrameRate = 0;
     bool m_loadingFrame = false;
     std::function<void()> m_beforeOpenLink;

@@ -4,6 +4,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Entity.h"
 #include "engine/core/World.h"
+#include "engine/gui/UIButton.h"
 #include "engine/gui/UIText.h"
 #include "engine/services/Platform.h"
 #include "engine/storage/SettingsStore.h"
@@ -20,6 +21,17 @@ void setVolume(engine::World& world, float volume) {
 
 void setActive(const engine::Ref<engine::Entity>& e, bool active) {
     if (e) e->setActive(active);
+}
+
+// Where apps are not quit (a browser tab), every button that opens the quit panel is hidden.
+void hideQuitWithoutPlatformQuit(engine::World& world) {
+    auto* platform = world.service<engine::Platform>();
+    if (!platform || platform->hasQuit()) return;
+    std::vector<engine::UIButton*> buttons;
+    world.findComponents(buttons);
+    for (engine::UIButton* b : buttons)
+        for (const engine::UIBinding& on : b->onClick)
+            if (on.component == "mainmanu" && on.operation == "maintoexit") b->entity().setActive(false);
 }
 
 void openLink(engine::World& world, const std::string& link) {
@@ -78,6 +90,7 @@ void mainmanu::start() {
     applySoundRule(world());
     setActive(soundonbtn, forsound);
     setActive(soundoffbtn, !forsound);
+    hideQuitWithoutPlatformQuit(world());
     if (auto* ad = AdmobController::AD()) ad->ShowSmartBanner();
 }
 

@@ -185,7 +185,7 @@ describe('browser', { skip }, () => {
     const page = await browser.context.newPage();
     // The same overrides as --set on the command line: ten seconds on the clock, no fatal hits.
     await page.goto(browser.url + '?level=1&set=timer.timeremaining=10&set=GameAttribute.ageless=true&trace-types=GameAttribute');
-    await until(page, () => /(^|\n)levels=2\n/.test(Module.lanerunner.readSettings() || ''), null, 'level 2 stored', 120000);
+    await until(page, () => window.Module && Module.lanerunner && /(^|\n)levels=2\n/.test(Module.lanerunner.readSettings() || ''), null, 'level 2 stored', 120000);
     await until(page, () => { const s = Module.lanerunner.settingsSaves(); return s.done > 0 && !s.busy; }, null, 'the settings saved in IndexedDB');
     await page.goto(browser.url + '?trace-types=levelimglock');
     await untilFrame(page, (f) => f.scene === 'mainmanu', 'the menu after the reload');

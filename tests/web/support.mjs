@@ -12,19 +12,25 @@ export const headlessJs = join(webDir, 'headless', 'lanerunner.js');
 export const chromiumPath = process.env.LR_CHROMIUM || '/usr/bin/chromium';
 
 export const haveChromium = existsSync(chromiumPath);
-export const havePage = existsSync(join(webDir, 'index.html'));
+export const pageDir = join(webDir, 'page');
+export const havePage = existsSync(join(pageDir, 'index.html'));
+
+/// A phone in Chromium's emulation: its screen in CSS pixels, its pixel ratio, touch.
+export const phone = { viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 
 /// A fresh Chromium profile (its own IndexedDB) and a server for the build; close() ends both.
-/// extraArgs go to Chromium's command line.
-export async function openBrowser(viewport = { width: 960, height: 540 }, extraArgs = []) {
+/// extraArgs go to Chromium's command line; options.folder serves another page folder,
+/// options.context adds to the browser context's options (phone emulation).
+export async function openBrowser(viewport = { width: 960, height: 540 }, extraArgs = [], options = {}) {
   const { chromium } = await import('playwright-core');
   const { serve } = await import(join(repo, 'web', 'serve.mjs'));
   const profile = mkdtempSync(join(tmpdir(), 'lanerunner-chromium-'));
-  const { server, url } = await serve(webDir);
+  const { server, url } = await serve(options.folder || pageDir);
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
     headless: true,
     viewport,
+    ...(options.context || {}),
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--no-first-run', '--autoplay-policy=user-gesture-required', ...extraArgs],
   });

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "LevelsWorld.h"
+#include "engine/gui/UIButton.h"
 #include "engine/gui/UIText.h"
 #include "game/levels/mainmanu.h"
 
@@ -146,6 +147,29 @@ TEST_F(MenuWorld, LinksGoThroughThePlatformAndBadOnesAreRefused) {
 TEST_F(MenuWorld, QuitAsksThePlatform) {
     makeMenu()->gamequit();
     EXPECT_TRUE(platform.quitRequested());
+}
+
+TEST_F(MenuWorld, QuitButtonIsHiddenWhereAppsAreNotQuit) {
+    // The button that opens the quit panel, and another that does not.
+    auto button = [&](const char* name, const char* operation) {
+        engine::Entity* e = entity(name, true, mainPanel);
+        auto* b = e->addComponent<engine::UIButton>();
+        b->onClick.push_back({sceneEntity("MenuController"), "mainmanu", operation});
+        return e;
+    };
+    engine::Entity* quit = button("ExitButton", "maintoexit");
+    engine::Entity* levels = button("PlayButton", "maintolevels");
+    for (bool hasQuit : {true, false}) {
+        SCOPED_TRACE(hasQuit ? "desktop" : "browser");
+        platform.setHasQuit(hasQuit);
+        quit->setActive(true);
+        mainmanu* m = makeMenu();
+        frames(1);
+        EXPECT_EQ(quit->activeSelf(), hasQuit);
+        EXPECT_TRUE(levels->activeSelf());
+        world.destroy(&m->entity());
+        frames(1);
+    }
 }
 
 } // namespace
