@@ -38,9 +38,9 @@ void frameCallback() {
     while (more && g_browser->loop->loadingUnshown()) more = g_browser->loop->frame();
     if (g_browser->frameMs.size() < 65536) g_browser->frameMs.push_back(float(emscripten_get_now() - start));
     if (g_browser->frameMs.size() == 1) {
-        // The page's clock counts from the navigation: this is the time to the first frame.
+        // The page's clock counts from the navigation: this is the time to the first frame. The
+        // page takes its loading screen away once this frame is drawn.
         // clang-format off
-        // The page takes its loading screen away once this frame is drawn.
         EM_ASM({
             Module['lanerunner']['firstFrameMs'] = performance.now();
             if (Module['onFirstFrame']) Module['onFirstFrame']();
