@@ -98,6 +98,42 @@ TEST(WardrobeScenario, TheRunWearsTheStoredOutfit) {
     EXPECT_FALSE(shortLast["entities"].contains("Backpack"));
 }
 
+// Every outfit plays the same run as the default: the rules, the crash and its feedback (the
+// flash, the stagger, the crash screen) trace alike with the high-contrast obstacles on; only the
+// count of entities grows by the outfit's extra parts.
+TEST(WardrobeScenario, EveryOutfitRunsAndCrashesAsTheDefaultDoes) {
+    auto play = [](int outfit) {
+        const std::string settings =
+            settingsWith({{"coins", 25000}, {"levels", 41}, {"outfit", outfit}, {"highContrast", 1}});
+        const std::string trace = tempPath("outfit_crash.jsonl");
+        auto r = runExe("--headless --seed 1 --dt 0.016666668 --level 1 --frames 1480 --settings " + settings +
+                        " --input " + std::string(LR_SOURCE_DIR) + "/tools/scripts/gameover.txt --trace " + trace +
+                        " --trace-types GameAttribute,Controller,HitFeedback,GUIManager,AnimationManager"
+                        " --trace-entities 'Player,Body,Hips,Torso,CrashPanel,HitFlash*'");
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::vector<json> frames;
+        for (const std::string& l : readLines(trace)) {
+            json f = json::parse(l);
+            f.erase("entityCount");
+            frames.push_back(std::move(f));
+        }
+        return frames;
+    };
+    const std::vector<json> plain = play(0);
+    ASSERT_EQ(plain.size(), 1480u);
+    ASSERT_TRUE(plain.back()["entities"]["CrashPanel"]["active"]) << "the script ends in a crash";
+    for (int outfit = 1; outfit < 10; ++outfit) {
+        SCOPED_TRACE("outfit " + std::to_string(outfit));
+        const std::vector<json> dressed = play(outfit);
+        ASSERT_EQ(dressed.size(), plain.size());
+        for (size_t i = 0; i < plain.size(); ++i)
+            if (dressed[i] != plain[i]) {
+                ADD_FAILURE() << "frame " << i + 1 << " differs:\n" << dressed[i].dump() << "\n" << plain[i].dump();
+                break;
+            }
+    }
+}
+
 // Level 1 played through banks some 167 coins: from 450 that crosses the 500 milestone.
 TEST(WardrobeScenario, AReachedMilestoneIsAnnouncedOnceOnTheCompletePanel) {
     const std::string settings = settingsWith({{"coins", 450}, {"levels", 1}});
