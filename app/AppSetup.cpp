@@ -70,6 +70,10 @@ SetupResult setupApp(AppContext& ctx, const Options& opts) {
     w.random().setSeed(opts.seed);
     ctx.screen.width = opts.width;
     ctx.screen.height = opts.height;
+    ctx.screen.insetLeft = opts.safeArea[0];
+    ctx.screen.insetTop = opts.safeArea[1];
+    ctx.screen.insetRight = opts.safeArea[2];
+    ctx.screen.insetBottom = opts.safeArea[3];
     w.setService<engine::Screen>(&ctx.screen);
     w.setService<engine::Input>(&ctx.input);
 

@@ -28,7 +28,7 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
     CLI::App cli{"lanerunner: a three-lane street runner.\nWithout --headless the game opens in a window."};
     cli.set_help_flag("-h,--help", "Show this help and exit");
     std::vector<std::string> traceTypes, traceEntities, shots;
-    std::string size, seed;
+    std::string size, seed, safeArea;
     cli.add_flag("--headless", o.headless, "Run without a window: fixed time step, scripted input");
     cli.add_option("--scene", o.scene, "First scene (default: the menu)");
     cli.add_option("--level", o.level, "Chosen level number; starts in the run scene")->check(CLI::Range(0, 1000000));
@@ -45,6 +45,8 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
     cli.add_option("--screenshot", shots, "FRAME:FILE.png: save that frame (window backend)");
     cli.add_option("--settings", o.settingsFile, "Settings file (default: the user's data folder)");
     cli.add_option("--size", size, "Window or screen size WxH (default 1280x720)");
+    cli.add_option("--safe-area", safeArea,
+                   "Safe-area insets L,T,R,B in pixels (a notch, a gesture bar): controls and texts stay inside");
     cli.add_flag("--autopilot", o.autopilot, "A bot plays the level (in a window: a demo to watch)");
     cli.add_option("--reaction", o.reaction, "The bot's reaction time in seconds (default 0.25)")
         ->check(CLI::Range(0.0, 2.0));
@@ -141,6 +143,20 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
         }
         o.width = w;
         o.height = h;
+    }
+    if (!safeArea.empty()) {
+        int v[4] = {};
+        char c[3] = {};
+        char extra = 0;
+        std::istringstream ss(safeArea);
+        if (!(ss >> v[0] >> c[0] >> v[1] >> c[1] >> v[2] >> c[2] >> v[3]) || c[0] != ',' || c[1] != ',' ||
+            c[2] != ',' || (ss >> extra) || v[0] < 0 || v[1] < 0 || v[2] < 0 || v[3] < 0 || v[0] + v[2] >= o.width ||
+            v[1] + v[3] >= o.height) {
+            message = "lanerunner: --safe-area expects L,T,R,B (pixels, at least 0, leaving part of the " +
+                      std::to_string(o.width) + " x " + std::to_string(o.height) + " screen), got '" + safeArea + "'";
+            return 2;
+        }
+        for (int k = 0; k < 4; ++k) o.safeArea[k] = v[k];
     }
     for (const auto& s : o.sets) {
         auto dot = s.find('.');

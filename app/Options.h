@@ -31,6 +31,7 @@ struct Options {
     std::string settingsFile;
     bool settingsGiven = false;
     int width = 1280, height = 720;
+    int safeArea[4] = {0, 0, 0, 0}; // insets left, top, right, bottom, pixels
     bool autopilot = false;
     double reaction = 0.25; // seconds, the autopilot's
     std::string recordFile;

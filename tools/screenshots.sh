@@ -123,20 +123,25 @@ if wanted run_contrast; then
     "$EXE" --headless --settings "$contrast" --scene mainmanu --frames 10 --input "$TMP/contrast.txt" >/dev/null
     shot "$contrast" level1.txt "1003:run_contrast" --level 1
 fi
+# A phone held upright, with a simulated notch and gesture bar (--safe-area): the controls sit
+# under the top inset and above the bottom one, the street fills the whole screen.
+PHONE=(--safe-area 0,110,0,63)
 # The wardrobe at 5,240 coins and 22 levels completed, TRAIL worn; a run in two outfits; level 1's
 # bank taking the total past 500 and announcing the outfit it earns.
 shot "$(progress "$(fresh wardrobe)" coins=5240 levels=23 outfit=3)" wardrobe.txt "260:wardrobe"
-SIZE=1080x2400 shot "$(progress "$(fresh wardrobe)" coins=5240 levels=23 outfit=3)" wardrobe.txt "260:portrait_wardrobe"
+SIZE=1080x2400 shot "$(progress "$(fresh wardrobe)" coins=5240 levels=23 outfit=3)" wardrobe.txt "260:portrait_wardrobe" "${PHONE[@]}"
 shot "$(progress "$(fresh trail)" coins=10000 outfit=3)" level1.txt "1003:run_outfit_trail" --level 1
 shot "$(progress "$(fresh winter)" coins=10000 outfit=4)" level1.txt "1003:run_outfit_winter" --level 1
 shot "$(progress "$(fresh announce)" coins=450 levels=1)" level1.txt "3690:complete_outfit" --level 1
-# A phone held upright: the controls sit in a landscape band, the street fills the screen.
-SIZE=1080x2400 shot "$(fresh select)" level_select.txt "130:portrait_level_select"
+SIZE=1080x2400 shot "$(fresh menu)" menu.txt "120:portrait_menu" "${PHONE[@]}"
+SIZE=1080x2400 shot "$(fresh select)" level_select.txt "130:portrait_level_select" "${PHONE[@]}"
+SIZE=1080x2400 shot "$(fresh start)" level_start.txt "141:portrait_interstitial" "${PHONE[@]}"
+SIZE=1080x2400 shot "$(fresh settings)" settings.txt "130:portrait_settings" "${PHONE[@]}"
 # Two power-ups at once: level 40 on seed 4 with the level-1 moves and obstacle contacts off.
 SIZE=1080x2400 SEED=4 shot "$(fresh powerups)" level1.txt "1125:portrait_powerups" --level 40 \
-    --set GameAttribute.ageless=true
-SIZE=1080x2400 shot "$(fresh pause)" pause.txt "1210:portrait_pause" --level 1
-SIZE=1080x2400 shot "$(fresh gameover)" gameover.txt "1480:portrait_gameover" --level 1
-SIZE=1080x2400 shot "$(fresh fail)" fail.txt "990:portrait_fail" --level 1
-SIZE=1080x2400 shot "$(fresh level1)" level1.txt "3690:portrait_complete" --level 1
+    --set GameAttribute.ageless=true "${PHONE[@]}"
+SIZE=1080x2400 shot "$(fresh pause)" pause.txt "1210:portrait_pause" --level 1 "${PHONE[@]}"
+SIZE=1080x2400 shot "$(fresh gameover)" gameover.txt "1480:portrait_gameover" --level 1 "${PHONE[@]}"
+SIZE=1080x2400 shot "$(fresh fail)" fail.txt "990:portrait_fail" --level 1 "${PHONE[@]}"
+SIZE=1080x2400 shot "$(fresh level1)" level1.txt "3690:portrait_complete" --level 1 "${PHONE[@]}"
 echo "screenshots: written to $OUT/" >&2

@@ -13,6 +13,7 @@
 #include "engine/gui/UIButton.h"
 #include "engine/gui/UIImage.h"
 #include "engine/gui/UIRect.h"
+#include "engine/gui/UIRectUpright.h"
 #include "engine/gui/UISlider.h"
 #include "engine/gui/UIText.h"
 #include "engine/input/Input.h"
@@ -113,8 +114,11 @@ TapRole tapRole(const Entity& e) { return tapRole(runningParts(e)); }
 // Reference pixels to screen pixels for a canvas laid out in the UI area.
 float canvasScale(const Canvas& canvas, const Rect& area) {
     const glm::vec2 ref = canvas.referenceResolution;
-    float scale = canvas.scaleFor(area.width, area.height);
-    if (canvas.fitInside && ref.x > 0 && ref.y > 0) scale = std::min({scale, area.width / ref.x, area.height / ref.y});
+    // Upright, controls are as large as on the same phone turned to landscape: the scale follows
+    // the short side, and the upright layout (UIRectUpright) keeps the widgets inside the width.
+    const float w = isUpright(area) ? area.height : area.width, h = isUpright(area) ? area.width : area.height;
+    float scale = canvas.scaleFor(w, h);
+    if (canvas.fitInside && ref.x > 0 && ref.y > 0) scale = std::min({scale, w / ref.x, h / ref.y});
     return scale;
 }
 
@@ -183,18 +187,23 @@ void GuiSystem::layoutCanvases() {
         struct Walker {
             std::vector<Widget>& out;
             float scale;
+            bool upright;
             void walk(Entity& e, const Rect& parent) {
                 Rect mine = parent;
                 WidgetParts w = runningParts(e);
                 if (UIRect* r = w.rect) {
-                    r->layout(parent, scale);
+                    const UIRectUpright* u = upright ? runningComponent<UIRectUpright>(e) : nullptr;
+                    if (u)
+                        r->layoutAs(parent, scale, u->anchorMin, u->anchorMax, u->pivot, u->position, u->size);
+                    else
+                        r->layout(parent, scale);
                     mine = r->screenRect();
                     out.push_back(Widget{&e, r, w.image, w.button, w.slider, w.text});
                 }
                 for (Entity* child : e.children())
                     if (child->activeInHierarchy() && child->isLive()) walk(*child, mine);
             }
-        } walker{m_hitOrder, scale};
+        } walker{m_hitOrder, scale, isUpright(area)};
         Entity& root = canvas->entity();
         for (Entity* child : root.children())
             if (child->activeInHierarchy() && child->isLive()) walker.walk(*child, area);
@@ -203,11 +212,16 @@ void GuiSystem::layoutCanvases() {
 }
 
 Entity* GuiSystem::topmostTapTaker(glm::vec2 point) {
+    const float minTap = minTapSize(currentScreen());
     for (size_t i = m_hitOrder.size(); i-- > 0;) {
         Entity* e = m_hitOrder[i].entity;
         if (!e) continue;
         UIRect* r = runningComponent<UIRect>(*e);
-        if (!r || !containsUp(r->screenRect(), point)) continue;
+        if (!r) continue;
+        // A button or slider takes taps over at least 48 dp, centred on what it draws.
+        const Widget& w = m_hitOrder[i];
+        const bool control = (w.button && w.button->interactable) || (w.slider && w.slider->interactable);
+        if (!containsUp(control ? tapTarget(r->screenRect(), minTap) : r->screenRect(), point)) continue;
         if (tapRole(*e) != TapRole::None) return e;
     }
     return nullptr;
@@ -591,7 +605,11 @@ void GuiSystem::drawWidget(const Widget& wd, const Rect& screen, const Rect& are
         cmd.rect = r;
         cmd.texture = TextureRef{};
         cmd.color = t->color;
-        cmd.fontSize = float(t->fontSize) * scale;
+        int32_t size = t->fontSize;
+        if (isUpright(area))
+            if (const UIRectUpright* u = runningComponent<UIRectUpright>(*wd.entity); u && u->fontSize > 0)
+                size = u->fontSize;
+        cmd.fontSize = float(size) * scale;
         cmd.alignment = t->alignment;
         m_elements.add(cmd, t->text);
     }

@@ -28,7 +28,7 @@ Rect ScreenTexture::screenRect() const {
 
 bool ScreenTexture::hitTest(glm::vec2 point) const {
     if (!isRunning()) return false;
-    Rect r = screenRect();
+    Rect r = tapTarget(screenRect(), minTapSize(screenOf(world())));
     return point.x >= r.x && point.x < r.x + r.width && point.y >= r.y && point.y < r.y + r.height;
 }
 

@@ -33,6 +33,9 @@ public:
     const Rect& screenRect() const { return m_screenRect; }
     /// Places the widget inside a parent rectangle (screen pixels, y up) at a canvas scale.
     void layout(const Rect& parent, float scale);
+    /// The same with another placement (the widget's upright one).
+    void layoutAs(const Rect& parent, float scale, glm::vec2 aMin, glm::vec2 aMax, glm::vec2 piv, glm::vec2 pos,
+                  glm::vec2 sz);
 
 private:
     Rect m_screenRect;

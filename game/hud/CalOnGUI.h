@@ -12,6 +12,11 @@ class CalOnGUI : public engine::Component {
 public:
     // Written only by GetFactor.
     glm::vec2 GlobalFactor{0.0f, 0.0f};
+    // Upright, the HUD lays out on the phone turned to landscape and keeps each element's
+    // distance to the nearer edge; with this set (a layout that spans the width, as the loading
+    // bar) the reference width is fitted to the upright width instead and only the lower half
+    // moves down to keep its distance to the bottom. Not authored.
+    bool fitWidthUpright = false;
 
     void visit(engine::FieldVisitor& v) override;
 
@@ -35,6 +40,10 @@ public:
     glm::vec2 SetFactor(float _screenX, float _screenY);
     // Stores (fx, fy) in GlobalFactor and returns it.
     glm::vec2 GetFactor();
+
+private:
+    struct Factors;
+    Factors factors() const;
 };
 
 } // namespace game

@@ -3,6 +3,8 @@
 // from fixed buffers, so a steady frame allocates nothing.
 #include "game/hud/GUIManager.h"
 
+#include "engine/gui/Screen.h"
+
 #include "engine/gui/GuiSystem.h"
 
 #include <algorithm>
@@ -291,7 +293,14 @@ void GUIManager::ShowGUIScore(int32_t i) {
 void GUIManager::ShowGUIButton(int32_t i) {
     if (i < 0 || size_t(i) >= menuButtonSet.size() || !calOnGUI) return;
     const GroupGUIButton& b = menuButtonSet[size_t(i)];
-    if (engine::ScreenTexture* tex = b.guiTexture.get()) tex->pixelInset = calOnGUI->SetGUI(b.x, b.y, b.sizeX, b.sizeY);
+    engine::ScreenTexture* tex = b.guiTexture.get();
+    if (!tex) return;
+    engine::Rect r = calOnGUI->SetGUI(b.x, b.y, b.sizeX, b.sizeY);
+    // Upright, the summary's buttons sit either side of the runner, each in the middle of its
+    // half of the width.
+    const engine::Rect area = engine::uiAreaOf(world());
+    if (engine::isUpright(area)) r.x = (b.x < 1024.0f ? 0.25f : 0.75f) * area.width - r.width * 0.5f;
+    tex->pixelInset = r;
 }
 
 void GUIManager::CheckTypeButtonActive(int32_t i) {

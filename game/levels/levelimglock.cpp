@@ -7,6 +7,7 @@
 #include "engine/core/Entity.h"
 #include "engine/core/World.h"
 #include "engine/gui/UIRect.h"
+#include "engine/gui/UIRectUpright.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace game {
@@ -31,6 +32,14 @@ void moveTo(const engine::Ref<engine::Entity>& what, const engine::Ref<engine::E
         mine->anchorMin = theirs->anchorMin;
         mine->anchorMax = theirs->anchorMax;
         mine->position = theirs->position;
+    }
+    // The same for the upright placement, where both have one.
+    auto* mineUp = what->getComponent<engine::UIRectUpright>();
+    auto* theirsUp = where->getComponent<engine::UIRectUpright>();
+    if (mineUp && theirsUp) {
+        mineUp->anchorMin = theirsUp->anchorMin;
+        mineUp->anchorMax = theirsUp->anchorMax;
+        mineUp->position = theirsUp->position;
     }
 }
 } // namespace

@@ -40,6 +40,7 @@ void GameController::start() {
     if (!world().isPlaying()) return;
     instace = this;
     calOnGUI = std::make_shared<CalOnGUI>();
+    calOnGUI->fitWidthUpright = true; // the loading bar spans the width
     startRoutine("WaitLoading", WaitLoading());
 }
 

@@ -55,6 +55,7 @@ void GameController::onGui() {
         }
         if (!calOnGUI && !createGUI) {
             calOnGUI = std::make_shared<CalOnGUI>();
+            calOnGUI->fitWidthUpright = true; // the bar spans the width
             createGUI = true;
         }
         if (gui && calOnGUI) drawBar(*gui, *calOnGUI, *this, 100.0f, "100%");

@@ -229,6 +229,9 @@ void GlRenderer::drawAds(World& world, int width, int height) {
     m_batch->quad(card, white.uv, white.page, glm::vec4(0.95f, 0.96f, 0.98f, 1), GuiMode::Image, m_screen);
     float big = std::max(18.0f, float(height) * 0.06f);
     std::snprintf(text, sizeof text, "Simulated %s ad", overlay.c_str());
+    // On a narrow (upright) screen the lines shrink to fit the card.
+    const float fit = card.width * 0.9f, wide = m_font->measure(text, big);
+    if (wide > fit) big *= fit / wide;
     m_font->draw(*m_batch, *m_atlas, text, Rect{card.x, card.y, card.width, card.height * 0.6f}, big,
                  glm::vec4(0.15f, 0.2f, 0.35f, 1), TextAnchor::MiddleCenter, m_screen, false);
     m_font->draw(*m_batch, *m_atlas, "Tap the X to close",

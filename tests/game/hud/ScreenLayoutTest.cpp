@@ -18,6 +18,7 @@
 #include "engine/gui/UIButton.h"
 #include "engine/gui/UIImage.h"
 #include "engine/gui/UIRect.h"
+#include "engine/gui/UISlider.h"
 #include "engine/gui/UIText.h"
 #include "engine/render/TextureData.h"
 #include "game/hud/GUIManager.h"
@@ -137,26 +138,37 @@ protected:
             if (modal && !isUnder(b->entity(), *modal)) continue;
             out.push_back({b->entity().name(), b->entity().getComponent<engine::UIRect>()->screenRect()});
         }
+        std::vector<engine::UISlider*> sliders;
+        world.findComponents(sliders);
+        for (engine::UISlider* sl : sliders) {
+            if (!sl->isRunning() || !sl->interactable) continue; // the level timer's bar takes no taps
+            if (modal && !isUnder(sl->entity(), *modal)) continue;
+            out.push_back({sl->entity().name(), sl->entity().getComponent<engine::UIRect>()->screenRect()});
+        }
         return out;
     }
 
+    // Every tap target (what a control draws, grown to 48 dp) lies inside the safe area, and no
+    // two that can be tapped together overlap.
     void check(const std::vector<Tappable>& buttons, const std::string& what) {
         SCOPED_TRACE(what);
         EXPECT_FALSE(buttons.empty());
-        const float w = float(screen.width), h = float(screen.height);
+        const Rect safe = engine::safeArea(screen);
+        const float minTap = engine::minTapSize(screen);
+        std::vector<Rect> targets;
         for (const Tappable& b : buttons) {
-            EXPECT_TRUE(b.rect.x >= 0 && b.rect.y >= 0 && b.rect.x + b.rect.width <= w && b.rect.y + b.rect.height <= h)
-                << b.name << " at " << b.rect.x << "," << b.rect.y << " size " << b.rect.width << "x" << b.rect.height;
+            const Rect t = engine::tapTarget(b.rect, minTap);
+            targets.push_back(t);
+            EXPECT_TRUE(t.x >= safe.x - 0.5f && t.y >= safe.y - 0.5f && t.x + t.width <= safe.x + safe.width + 0.5f &&
+                        t.y + t.height <= safe.y + safe.height + 0.5f)
+                << b.name << " taps at " << t.x << "," << t.y << " size " << t.width << "x" << t.height
+                << ", outside the safe area " << safe.x << "," << safe.y << " " << safe.width << "x" << safe.height;
             EXPECT_GT(b.rect.width, 0) << b.name;
-            // A finger needs 48 dp; the reference screens (2048 wide) are drawn at two pixels a dp.
-            if (w == 2048 && (h == 1536 || h == 1024)) {
-                EXPECT_GE(std::min(b.rect.width, b.rect.height), 96.0f) << b.name << " is smaller than 48 dp";
-            }
+            EXPECT_GE(std::min(t.width, t.height), minTap - 0.01f) << b.name << " is smaller than 48 dp";
         }
         for (size_t i = 0; i < buttons.size(); ++i)
             for (size_t j = i + 1; j < buttons.size(); ++j)
-                EXPECT_FALSE(overlap(buttons[i].rect, buttons[j].rect))
-                    << buttons[i].name << " and " << buttons[j].name;
+                EXPECT_FALSE(overlap(targets[i], targets[j])) << buttons[i].name << " and " << buttons[j].name;
     }
 
     // Shows a panel, lays it out and checks it.
@@ -193,10 +205,42 @@ protected:
     engine::ContentLoader loader{LR_SOURCE_DIR "/content"};
 };
 
-const engine::Screen kScreens[] = {{1080, 2400}, {800, 600},   {2400, 1080}, {3200, 1440},
-                                   {1280, 720},  {2048, 1536}, {2048, 1024}};
+// Phones at their densities (2.625 px per dp for 1080 x 2400 and for 412 x 915 dp, which is
+// 1081 x 2402 px; 3 for 1170 x 2532; 2 for 720 x 1600, 360 dp wide), tablets at 2, desktops at 1;
+// each also with a notch and a gesture bar (upright) or a cut-out at each side (landscape).
+struct Shape {
+    int w, h;
+    float dp;
+};
+const Shape kShapes[] = {{1080, 2400, 2.625f}, {1170, 2532, 3},      {720, 1600, 2},        {1081, 2402, 2.625f},
+                         {2400, 1080, 2.625f}, {3200, 1440, 2.625f}, {1536, 2048, 2},    {2048, 1536, 2},
+                         {2048, 1024, 2},      {1280, 720, 1},      {800, 600, 1}};
 
-std::string sizeName(const engine::Screen& s) { return std::to_string(s.width) + " x " + std::to_string(s.height); }
+std::vector<engine::Screen> screens() {
+    std::vector<engine::Screen> out;
+    for (const Shape& k : kShapes) {
+        engine::Screen s;
+        s.width = k.w;
+        s.height = k.h;
+        s.dpScale = k.dp;
+        out.push_back(s);
+        if (k.h > k.w) {
+            s.insetTop = int(std::lround(42 * k.dp));
+            s.insetBottom = int(std::lround(24 * k.dp));
+        } else {
+            s.insetLeft = s.insetRight = int(std::lround(42 * k.dp));
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+const std::vector<engine::Screen> kScreens = screens();
+
+std::string sizeName(const engine::Screen& s) {
+    return std::to_string(s.width) + " x " + std::to_string(s.height) + " at " + std::to_string(s.dpScale) +
+           " px/dp, insets " + std::to_string(s.insetLeft) + "," + std::to_string(s.insetTop) + "," +
+           std::to_string(s.insetRight) + "," + std::to_string(s.insetBottom);
+}
 
 TEST_F(ScreenLayout, MenuPanelsFitEveryShape) {
     enter("mainmanu");
@@ -252,6 +296,47 @@ TEST_F(ScreenLayout, EveryTextReachesAContrastOfFourAndAHalfToOne) {
     ASSERT_NE(hud, nullptr);
     for (const auto& g : hud->itemStateSet)
         EXPECT_GE(worstContrast(g.colorText, kAnyScene), 4.5) << g.name << " seconds";
+}
+
+// Upright, every control and text is at least as large in pixels as on the same phone turned to
+// landscape: the sizes follow the short side.
+TEST_F(ScreenLayout, UprightControlsAreAsLargeAsOnTheSamePhoneInLandscape) {
+    for (const char* scene : {"mainmanu", "gameplay"}) {
+        SCOPED_TRACE(scene);
+        enter(scene);
+        for (const char* panelName : {"", "LevelsPanel", "SettingsPanel", "PausePanel"}) {
+            engine::Entity* panel = *panelName ? world.findByName(panelName) : nullptr;
+            if (*panelName && !panel) continue;
+            SCOPED_TRACE(panelName);
+            if (panel) panel->setActive(true);
+            for (const Shape& k : kShapes) {
+                if (k.h <= k.w || k.w < 1000) continue; // phones held upright
+                SCOPED_TRACE(std::to_string(k.w) + " x " + std::to_string(k.h));
+                auto sizes = [&](int w, int h) {
+                    screen = {w, h};
+                    world.step(1.0 / 60);
+                    std::vector<std::pair<std::string, glm::vec2>> out;
+                    std::vector<engine::UIButton*> buttons;
+                    world.findComponents(buttons);
+                    for (engine::UIButton* b : buttons)
+                        if (b->isRunning())
+                            out.push_back({b->entity().name(),
+                                           {b->entity().getComponent<engine::UIRect>()->screenRect().width,
+                                            b->entity().getComponent<engine::UIRect>()->screenRect().height}});
+                    return out;
+                };
+                const auto landscape = sizes(k.h, k.w), upright = sizes(k.w, k.h);
+                ASSERT_EQ(landscape.size(), upright.size());
+                for (size_t i = 0; i < upright.size(); ++i) {
+                    EXPECT_GE(upright[i].second.y, landscape[i].second.y - 0.5f) << upright[i].first;
+                    EXPECT_GE(std::max(upright[i].second.x, upright[i].second.y),
+                              std::max(landscape[i].second.x, landscape[i].second.y) * 0.85f)
+                        << upright[i].first;
+                }
+            }
+            if (panel) panel->setActive(false);
+        }
+    }
 }
 
 } // namespace

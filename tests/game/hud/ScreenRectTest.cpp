@@ -2,6 +2,8 @@
 // screens the game meets (4:3, 16:9 and one whose height factor is not a binary fraction).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <limits>
 
 #include "engine/core/World.h"
@@ -145,7 +147,8 @@ TEST_F(ScreenRects, FontSizeTruncatesTheScaleAndNeverGoesBelowOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        size(c.w, 768);
+        // Landscape or square: an upright screen lays the HUD out on the phone turned.
+        size(c.w, std::min(c.w, 768));
         EXPECT_EQ(GUI_Calculate::FontSize(c.n), c.want);
     }
 }
