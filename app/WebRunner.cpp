@@ -5,6 +5,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lr_element_at(const char* name) {
     if (ctx.gui && ctx.gui->findClickTarget(name, at))
         std::snprintf(out, sizeof out, "%.1f %.1f", at.x, float(h) - at.y);
     return out;
+}
+
+// The page passes the display's safe-area insets (CSS env(safe-area-inset-*), in drawable pixels)
+// and its device pixel ratio (pixels per CSS pixel, the browser's dp), and again whenever they
+// change (a turned phone).
+extern "C" EMSCRIPTEN_KEEPALIVE void lr_set_screen_metrics(int left, int top, int right, int bottom, double dpScale) {
+    if (!g_browser) return;
+    engine::Screen& s = g_browser->ctx->screen;
+    s.insetLeft = std::max(0, left);
+    s.insetTop = std::max(0, top);
+    s.insetRight = std::max(0, right);
+    s.insetBottom = std::max(0, bottom);
+    if (dpScale > 0 && dpScale < 16) s.dpScale = float(dpScale);
 }
 
 int runInBrowser(std::unique_ptr<AppContext> ctx) {

@@ -57,7 +57,9 @@ bool SdlWindow::open(const WindowConfig& config, std::string& error) {
     // Hints that must be in place before the window exists.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // one input path: a tap never also acts as a click
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    // A phone plays upright or turned either way; the window follows the turn (the game reads
+    // the drawable size every frame and lays out for it).
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
