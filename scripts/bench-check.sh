@@ -5,6 +5,9 @@
 #   play:   real play, level 1 replayed from tools/scripts/level1.txt (frames 601 to 3600: the
 #           runner running, lane changes, jumps, rolls, coins spinning and collected)
 #   magnet: the driven bench scene (speed 20, magnet on, lanes changed every half second)
+#   start:  a headless start to the first menu frame (the content's start-up check included),
+#           instructions of the whole process; gated at its own margin (the content grows with
+#           the game) and never above 120 M
 #
 #   scripts/bench-check.sh [BUILD_DIR]            check (exit 1 on a regression)
 #   scripts/bench-check.sh [BUILD_DIR] --update   write the measured figures as the new baseline
@@ -72,16 +75,30 @@ measure() {
 measure play "$play_frames" --replay "$replay" --first "$play_first"
 measure magnet "$magnet_frames"
 
+# The headless start: every instruction of the process (both threads), start to exit.
+game="$build/lanerunner"
+[ -x "$game" ] || { echo "bench-check: $game not found" >&2; exit 2; }
+valgrind --tool=callgrind --callgrind-out-file="$tmp/start.out" "$game" --headless --frames 1 \
+    --settings "$tmp/start-settings.txt" >"$tmp/start.stdout" 2>"$tmp/start.stderr" || {
+    echo "bench-check: the start callgrind run failed:" >&2
+    cat "$tmp/start.stderr" >&2
+    exit 2
+}
+start_ir="$(sed -n 's/^summary: //p' "$tmp/start.out" | head -n1)"
+[ -n "$start_ir" ] || { echo "bench-check: could not read the start figure" >&2; exit 2; }
+start_cap=120000000
+
 echo "play:   $play_ir instructions per frame (mean of $play_frames frames of level-1 play), $play_allocs heap allocations"
 echo "        $play_line"
 echo "magnet: $magnet_ir instructions per frame (mean of $magnet_frames steady frames), $magnet_allocs heap allocations"
 echo "        $magnet_line"
+echo "start:  $start_ir instructions (headless start to the first menu frame)"
 echo "build:  ${build_type:-?} $compiler_id"
 
 if [ "$update" = 1 ]; then
     cat >"$baseline" <<EOF
 {
-  "what": "bench_run_frame under callgrind: --replay level1.txt --first $play_first --callgrind-frames $play_frames (play), --callgrind-frames $magnet_frames (magnet)",
+  "what": "bench_run_frame under callgrind: --replay level1.txt --first $play_first --callgrind-frames $play_frames (play), --callgrind-frames $magnet_frames (magnet); lanerunner --headless --frames 1 under callgrind, the whole process (start)",
   "build_type": "${build_type}",
   "compiler": "${compiler_id}",
   "play_frames": $play_frames,
@@ -90,7 +107,9 @@ if [ "$update" = 1 ]; then
   "magnet_frames": $magnet_frames,
   "magnet_instructions_per_frame": $magnet_ir,
   "magnet_allocations_in_window": $magnet_allocs,
-  "margin": 0.05
+  "margin": 0.05,
+  "start_instructions": $start_ir,
+  "start_margin": 0.10
 }
 EOF
     echo "bench-check: baseline written to bench/baseline.json"
@@ -142,5 +161,22 @@ check() {
 }
 check play
 check magnet
+if [ "$gate_instructions" = 1 ]; then
+    base_start="$(field start_instructions)"
+    start_margin="$(field start_margin)"
+    if [ -z "$base_start" ]; then
+        echo "bench-check: the baseline has no start figure; write a new one with --update" >&2
+        status=1
+    else
+        limit="$(awk -v b="$base_start" -v m="$start_margin" -v c="$start_cap" \
+            'BEGIN { l = b * (1 + m); if (l > c) l = c; printf "%d", l }')"
+        if [ "$start_ir" -gt "$limit" ]; then
+            echo "bench-check: REGRESSION (start): $start_ir instructions, baseline $base_start (limit $limit)" >&2
+            status=1
+        else
+            echo "bench-check: start ok: $start_ir instructions (baseline $base_start, limit $limit)"
+        fi
+    fi
+fi
 [ "$status" = 0 ] && echo "bench-check: ok"
 exit "$status"

@@ -2,8 +2,13 @@
 #include "engine/content/ContentLoader.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <future>
 #include <map>
+#include <mutex>
+#include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/content/AssetParsers.h"
@@ -72,11 +77,23 @@ struct ContentLoader::Impl {
     void loadAssets(World& world, const std::vector<std::string>& files);
     void loadTemplates(World& world, const std::vector<std::string>& files);
     std::vector<std::string> expand(const nlohmann::ordered_json& list, const std::string& key) const;
+    /// Where an entity is in its file: a list's pointer and the entity's index in it, spelled out
+    /// only when an error or a component names it.
+    struct EntityWhere {
+        const std::string* list;
+        size_t index;
+        std::string str() const { return *list + "/" + std::to_string(index); }
+    };
     Entity* createEntity(World& world, const nlohmann::ordered_json& def, Entity* parent, bool asTemplate,
-                         const std::string& file, const std::string& pointer, std::vector<Pending>& pending,
+                         const std::string& file, const EntityWhere& where, std::vector<Pending>& pending,
                          std::vector<Entity*>& fileOrder);
-    void expandEntities(const nlohmann::ordered_json& list, const std::string& file, const std::string& pointer,
-                        std::vector<std::tuple<const nlohmann::ordered_json*, std::string, std::string>>& out,
+    /// A scene's entity at /entities/index of its file.
+    struct EntityDef {
+        const nlohmann::ordered_json* def;
+        const std::string* file;
+        size_t index;
+    };
+    void expandEntities(const nlohmann::ordered_json& list, const std::string& file, std::vector<EntityDef>& out,
                         int depth);
     void readComponents(World& world, const Pending& p, const std::vector<Entity*>& scope, bool overridesOnly);
 
@@ -84,9 +101,20 @@ struct ContentLoader::Impl {
     std::unique_ptr<FileSource> m_source;
     std::vector<std::string> m_scenes;
     std::vector<std::unique_ptr<nlohmann::ordered_json>> m_docs; // keeps parsed files alive during a load
-    // The scene check's files, parsed on a worker thread (one that fails is left to its load).
-    std::future<std::map<std::string, nlohmann::ordered_json>> m_parseJob;
-    std::map<std::string, nlohmann::ordered_json> m_parsed;
+    std::deque<std::string> m_includeNames;                      // and the names of the included ones
+    // The start-up's scene files, parsed on a worker thread one by one, each handed over as it is
+    // done: to the first scene's load, then to the check of the others, so that each file is
+    // parsed once. A file the main thread wants before the worker reaches it is claimed and read
+    // there; one that fails to parse is left to its load, which reports it.
+    struct ParseAhead {
+        std::mutex m;
+        std::condition_variable changed;
+        std::map<std::string, nlohmann::ordered_json> done; // parsed, not yet taken
+        std::set<std::string> claimed;                      // read by the main thread instead
+        std::string current;                                // the file the worker parses now
+    };
+    std::shared_ptr<ParseAhead> m_ahead;
+    std::future<void> m_parseJob;
     std::vector<SceneCheck> checks;
 
     ~Impl() {
@@ -138,11 +166,21 @@ json ContentLoader::Impl::readJson(const std::string& rel, const std::string& re
 }
 
 json ContentLoader::Impl::takeJson(const std::string& rel, const std::string& referrer) {
-    auto it = m_parsed.find(rel);
-    if (it == m_parsed.end()) return readJson(rel, referrer);
-    json doc = std::move(it->second);
-    m_parsed.erase(it);
-    return doc;
+    if (m_ahead) {
+        std::unique_lock<std::mutex> lock(m_ahead->m);
+        for (;;) {
+            auto it = m_ahead->done.find(rel);
+            if (it != m_ahead->done.end()) {
+                json doc = std::move(it->second);
+                m_ahead->done.erase(it);
+                return doc;
+            }
+            if (m_ahead->current != rel) break;
+            m_ahead->changed.wait(lock); // the worker is on it
+        }
+        m_ahead->claimed.insert(rel);
+    }
+    return readJson(rel, referrer);
 }
 
 namespace {
@@ -162,23 +200,36 @@ void ContentLoader::Impl::startSceneParse() {
     // browser, with no threads, it runs when its result is first wanted).
     std::vector<std::string> scenes = m_scenes;
     const FileSource* source = m_source.get();
-    m_parseJob = runOnWorker([scenes, source] {
-        std::map<std::string, json> out;
+    m_ahead = std::make_shared<ParseAhead>();
+    m_parseJob = runOnWorker([scenes, source, ahead = m_ahead] {
         std::vector<std::string> todo;
+        std::set<std::string> tried;
         for (const auto& s : scenes) todo.push_back("scenes/" + s + ".json");
-        for (size_t i = 0; i < todo.size() && out.size() < 256; ++i) {
+        for (size_t i = 0; i < todo.size() && tried.size() < 256; ++i) {
             const std::string rel = todo[i];
-            if (out.count(rel)) continue;
+            {
+                std::lock_guard<std::mutex> lock(ahead->m);
+                if (tried.count(rel) || ahead->claimed.count(rel)) continue;
+                ahead->current = rel;
+            }
+            tried.insert(rel);
+            json doc;
+            bool parsed = false;
             try {
                 checkContentPath(rel, rel);
-                json doc = parseJsonText(source->read(rel, rel, kMaxContentFileBytes), rel);
+                doc = parseJsonText(source->read(rel, rel, kMaxContentFileBytes), rel);
                 if (doc.is_object() && doc.contains("entities")) collectIncludes(doc["entities"], todo);
-                out.emplace(rel, std::move(doc));
+                parsed = true;
             } catch (const std::exception&) {
                 // Left for the file's own load, which reports it naming the right referrer.
             }
+            {
+                std::lock_guard<std::mutex> lock(ahead->m);
+                ahead->current.clear();
+                if (parsed) ahead->done.emplace(rel, std::move(doc));
+            }
+            ahead->changed.notify_all();
         }
-        return out;
     });
 }
 
@@ -253,42 +304,61 @@ void ContentLoader::Impl::loadAssets(World& world, const std::vector<std::string
     }
 }
 
-void ContentLoader::Impl::expandEntities(const json& list, const std::string& file, const std::string& pointer,
-                                         std::vector<std::tuple<const json*, std::string, std::string>>& out,
+namespace {
+const std::string kEntitiesPointer = "/entities";
+const std::string kTemplatesPointer = "/templates";
+std::string entityPointer(size_t index) { return kEntitiesPointer + "/" + std::to_string(index); }
+} // namespace
+
+void ContentLoader::Impl::expandEntities(const json& list, const std::string& file, std::vector<EntityDef>& out,
                                          int depth) {
-    if (!list.is_array()) failAt(file, pointer, "expected a list of entities");
-    if (depth > 8) failAt(file, pointer, "includes nested too deeply");
+    if (!list.is_array()) failAt(file, kEntitiesPointer, "expected a list of entities");
+    if (depth > 8) failAt(file, kEntitiesPointer, "includes nested too deeply");
     for (size_t i = 0; i < list.size(); ++i) {
         const json& e = list[i];
-        std::string ptr = pointer + "/" + std::to_string(i);
-        if (!e.is_object()) failAt(file, ptr, "expected an entity object");
-        if (e.contains("include")) {
-            if (e.size() != 1 || !e["include"].is_string())
-                failAt(file, ptr, "an include is {\"include\": \"file.json\"} alone");
-            std::string rel = e["include"].get<std::string>();
+        if (!e.is_object()) failAt(file, entityPointer(i), "expected an entity object");
+        auto include = e.find("include");
+        if (include != e.end()) {
+            if (e.size() != 1 || !include->is_string())
+                failAt(file, entityPointer(i), "an include is {\"include\": \"file.json\"} alone");
+            const std::string& rel = m_includeNames.emplace_back(include->get<std::string>());
             auto doc = std::make_unique<json>(takeJson(rel, file));
             const json* d = doc.get();
             m_docs.push_back(std::move(doc));
             if (!d->is_object() || !d->contains("entities")) failAt(rel, "", "expected {\"entities\": [...]}");
-            expandEntities((*d)["entities"], rel, "/entities", out, depth + 1);
+            expandEntities((*d)["entities"], rel, out, depth + 1);
             continue;
         }
-        out.emplace_back(&e, file, ptr);
+        out.push_back({&e, &file, i});
     }
 }
 
 namespace {
-const char* const kEntityKeys[] = {"name",  "tag",        "active",   "position",          "euler",
-                                   "scale", "components", "children", "dontDestroyOnLoad", "instance"};
+constexpr std::string_view kEntityKeys[] = {"name",  "tag",        "active",   "position",          "euler",
+                                            "scale", "components", "children", "dontDestroyOnLoad", "instance"};
+enum EntityKey {
+    kName,
+    kTag,
+    kActive,
+    kPosition,
+    kEuler,
+    kScale,
+    kComponents,
+    kChildren,
+    kDontDestroyOnLoad,
+    kInstance
+};
 
-glm::vec3 readVec3(const json& j, const std::string& file, const std::string& ptr) {
-    if (!j.is_array() || j.size() != 3) failAt(file, ptr, "expected [x, y, z]");
+template <class Where>
+glm::vec3 readVec3(const json& j, const std::string& file, const Where& where, const char* field) {
+    auto ptr = [&] { return where.str() + field; };
+    if (!j.is_array() || j.size() != 3) failAt(file, ptr(), "expected [x, y, z]");
     glm::vec3 v;
     for (int i = 0; i < 3; ++i) {
-        if (!j[size_t(i)].is_number()) failAt(file, ptr + "/" + std::to_string(i), "expected a number");
+        if (!j[size_t(i)].is_number()) failAt(file, ptr() + "/" + std::to_string(i), "expected a number");
         double d = j[size_t(i)].get<double>();
         if (!std::isfinite(d) || std::fabs(d) > 1e30)
-            failAt(file, ptr + "/" + std::to_string(i), "expected a finite number");
+            failAt(file, ptr() + "/" + std::to_string(i), "expected a finite number");
         v[i] = float(d);
     }
     return v;
@@ -296,67 +366,74 @@ glm::vec3 readVec3(const json& j, const std::string& file, const std::string& pt
 } // namespace
 
 Entity* ContentLoader::Impl::createEntity(World& world, const json& def, Entity* parent, bool asTemplate,
-                                          const std::string& file, const std::string& ptr,
+                                          const std::string& file, const EntityWhere& where,
                                           std::vector<Pending>& pending, std::vector<Entity*>& fileOrder) {
-    if (!def.is_object()) failAt(file, ptr, "expected an entity object");
+    if (!def.is_object()) failAt(file, where.str(), "expected an entity object");
+    // One pass over the keys finds each known one (the first unknown key is the error).
+    const json* slot[std::size(kEntityKeys)] = {};
     for (auto it = def.begin(); it != def.end(); ++it) {
-        bool known = false;
-        for (const char* k : kEntityKeys) known |= it.key() == k;
-        if (!known) failAt(file, ptr + "/" + it.key(), "unknown entity key '" + it.key() + "'");
+        const std::string& key = it.key();
+        size_t k = 0;
+        while (k < std::size(kEntityKeys) && key != kEntityKeys[k]) ++k;
+        if (k == std::size(kEntityKeys)) failAt(file, where.str() + "/" + key, "unknown entity key '" + key + "'");
+        slot[k] = &*it;
     }
+    const json* const nameJ = slot[kName];
+    const json* const instanceJ = slot[kInstance];
     std::string name;
-    if (def.contains("name")) {
-        if (!def["name"].is_string()) failAt(file, ptr + "/name", "expected a string");
-        name = def["name"].get<std::string>();
+    if (nameJ) {
+        if (!nameJ->is_string()) failAt(file, where.str() + "/name", "expected a string");
+        name = nameJ->get<std::string>();
     }
     Entity* e = nullptr;
-    if (def.contains("instance")) {
-        if (asTemplate) failAt(file, ptr + "/instance", "templates cannot instantiate templates");
-        if (!def["instance"].is_string()) failAt(file, ptr + "/instance", "expected a template name");
-        std::string tn = def["instance"].get<std::string>();
+    if (instanceJ) {
+        if (asTemplate) failAt(file, where.str() + "/instance", "templates cannot instantiate templates");
+        if (!instanceJ->is_string()) failAt(file, where.str() + "/instance", "expected a template name");
+        const std::string& tn = instanceJ->get_ref<const std::string&>();
         Entity* t = world.findTemplate(tn);
-        if (!t) failAt(file, ptr + "/instance", "no template named '" + tn + "'");
+        if (!t) failAt(file, where.str() + "/instance", "no template named '" + tn + "'");
         e = world.cloneStaged(*t, parent);
         if (!name.empty()) e->setName(name);
     } else {
-        if (name.empty()) failAt(file, ptr, "an entity needs a \"name\"");
-        e = asTemplate ? world.createTemplate(name, parent) : world.createStaged(name, parent);
+        if (name.empty()) failAt(file, where.str(), "an entity needs a \"name\"");
+        e = asTemplate ? world.createTemplate(std::move(name), parent) : world.createStaged(std::move(name), parent);
     }
     fileOrder.push_back(e);
-    if (def.contains("tag")) {
-        if (!def["tag"].is_string()) failAt(file, ptr + "/tag", "expected a string");
-        e->setTag(def["tag"].get<std::string>());
+    if (const json* tag = slot[kTag]) {
+        if (!tag->is_string()) failAt(file, where.str() + "/tag", "expected a string");
+        e->setTag(tag->get<std::string>());
     }
-    if (def.contains("position")) e->transform().setLocalPosition(readVec3(def["position"], file, ptr + "/position"));
-    if (def.contains("euler")) e->transform().setLocalEulerAngles(readVec3(def["euler"], file, ptr + "/euler"));
-    if (def.contains("scale")) e->transform().setLocalScale(readVec3(def["scale"], file, ptr + "/scale"));
-    if (def.contains("dontDestroyOnLoad")) {
-        if (!def["dontDestroyOnLoad"].is_boolean()) failAt(file, ptr + "/dontDestroyOnLoad", "expected true or false");
-        e->setDontDestroyOnLoad(def["dontDestroyOnLoad"].get<bool>());
+    if (slot[kPosition]) e->transform().setLocalPosition(readVec3(*slot[kPosition], file, where, "/position"));
+    if (slot[kEuler]) e->transform().setLocalEulerAngles(readVec3(*slot[kEuler], file, where, "/euler"));
+    if (slot[kScale]) e->transform().setLocalScale(readVec3(*slot[kScale], file, where, "/scale"));
+    if (const json* keep = slot[kDontDestroyOnLoad]) {
+        if (!keep->is_boolean()) failAt(file, where.str() + "/dontDestroyOnLoad", "expected true or false");
+        e->setDontDestroyOnLoad(keep->get<bool>());
     }
-    if (def.contains("components")) {
-        const json& comps = def["components"];
-        if (!comps.is_object()) failAt(file, ptr + "/components", "expected an object keyed by component type");
-        for (auto it = comps.begin(); it != comps.end(); ++it) {
+    if (const json* comps = slot[kComponents]) {
+        if (!comps->is_object())
+            failAt(file, where.str() + "/components", "expected an object keyed by component type");
+        for (auto it = comps->begin(); it != comps->end(); ++it) {
             const ComponentType* type = ComponentRegistry::get().find(it.key());
-            if (!type) failAt(file, ptr + "/components/" + it.key(), "unknown component type '" + it.key() + "'");
+            if (!type)
+                failAt(file, where.str() + "/components/" + it.key(), "unknown component type '" + it.key() + "'");
             bool have = false;
             for (Component* c : e->components()) have |= &c->type() == type;
             if (!have && !e->addComponent(*type))
-                failAt(file, ptr + "/components/" + it.key(), "component type cannot be created");
+                failAt(file, where.str() + "/components/" + it.key(), "component type cannot be created");
         }
     }
-    pending.push_back({e, &def, file, ptr});
-    if (def.contains("children")) {
-        const json& ch = def["children"];
-        if (!ch.is_array()) failAt(file, ptr + "/children", "expected a list of entities");
-        for (size_t i = 0; i < ch.size(); ++i)
-            createEntity(world, ch[i], e, asTemplate, file, ptr + "/children/" + std::to_string(i), pending, fileOrder);
+    if (slot[kComponents]) pending.push_back({e, &def, file, where.str()}); // read once every entity exists
+    if (const json* ch = slot[kChildren]) {
+        if (!ch->is_array()) failAt(file, where.str() + "/children", "expected a list of entities");
+        const std::string children = where.str() + "/children";
+        for (size_t i = 0; i < ch->size(); ++i)
+            createEntity(world, (*ch)[i], e, asTemplate, file, {&children, i}, pending, fileOrder);
     }
     // Active last, so children are created under the right hierarchy state.
-    if (def.contains("active")) {
-        if (!def["active"].is_boolean()) failAt(file, ptr + "/active", "expected true or false");
-        e->setActive(def["active"].get<bool>());
+    if (const json* active = slot[kActive]) {
+        if (!active->is_boolean()) failAt(file, where.str() + "/active", "expected true or false");
+        e->setActive(active->get<bool>());
     }
     return e;
 }
@@ -423,7 +500,7 @@ void ContentLoader::Impl::loadTemplates(World& world, const std::vector<std::str
                 world.findTemplate(t["name"].get<std::string>()))
                 failAt(f, ptr + "/name", "duplicate template name '" + t["name"].get<std::string>() + "'");
             std::vector<Entity*> order;
-            createEntity(world, t, nullptr, true, f, ptr, pending, order);
+            createEntity(world, t, nullptr, true, f, {&kTemplatesPointer, i}, pending, order);
             all.insert(all.end(), order.begin(), order.end());
         }
     }
@@ -445,38 +522,45 @@ std::vector<Entity*> ContentLoader::Impl::stageScene(World& world, const std::st
     auto doc = std::make_unique<json>(takeJson(rel, "build.json"));
     const json* d = doc.get();
     m_docs.clear();
+    m_includeNames.clear();
     m_docs.push_back(std::move(doc));
     if (!d->is_object() || !d->contains("entities")) failAt(rel, "", "expected {\"entities\": [...]}");
     for (auto it = d->begin(); it != d->end(); ++it)
         if (it.key() != "entities") failAt(rel, "/" + it.key(), "unknown key '" + it.key() + "'");
-    std::vector<std::tuple<const json*, std::string, std::string>> defs;
+    std::vector<EntityDef> defs;
     std::vector<Entity*> roots, order;
     std::vector<Pending> pending;
+    struct Forget {
+        Impl& impl;
+        ~Forget() {
+            impl.m_docs.clear();
+            impl.m_includeNames.clear();
+        }
+    } forget{*this};
     try {
-        expandEntities((*d)["entities"], rel, "/entities", defs, 0);
-        for (auto& [def, file, ptr] : defs)
-            roots.push_back(createEntity(world, *def, nullptr, false, file, ptr, pending, order));
+        expandEntities((*d)["entities"], rel, defs, 0);
+        roots.reserve(defs.size());
+        for (const EntityDef& def : defs)
+            roots.push_back(createEntity(world, *def.def, nullptr, false, *def.file, {&kEntitiesPointer, def.index},
+                                         pending, order));
         for (const Pending& p : pending) readComponents(world, p, order, false);
         for (const SceneCheck& check : checks) check(world, roots, rel);
     } catch (...) {
         world.discardStaged(roots);
-        m_docs.clear();
         throw;
     }
-    m_docs.clear();
     return roots;
 }
 
 void ContentLoader::Impl::checkScenes(World& world, const std::string& skip) {
-    if (m_parseJob.valid()) m_parsed = m_parseJob.get();
-    try {
-        for (const std::string& name : m_scenes)
-            if (name != skip) world.discardStaged(stageScene(world, name));
-    } catch (...) {
-        m_parsed.clear();
-        throw;
-    }
-    m_parsed.clear(); // later loads read the files again: they may change while the game runs
+    if (m_parseJob.valid()) m_parseJob.get();
+    // Later loads read the files again: they may change while the game runs.
+    struct Forget {
+        std::shared_ptr<ParseAhead>& ahead;
+        ~Forget() { ahead.reset(); }
+    } forget{m_ahead};
+    for (const std::string& name : m_scenes)
+        if (name != skip) world.discardStaged(stageScene(world, name));
 }
 
 bool setFieldFromText(Component* component, const ComponentType& type, const std::string& fieldName,

@@ -2,10 +2,10 @@
 #include "engine/content/JsonFields.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cerrno>
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -158,7 +158,8 @@ private:
             if (n.is_array())
                 ptr += "/" + std::to_string(n.size() - 1);
             else
-                ptr += "/" + escapePointer(i + 1 == m_open.size() ? k : n.get_ptr<const json::object_t*>()->back().first);
+                ptr +=
+                    "/" + escapePointer(i + 1 == m_open.size() ? k : n.get_ptr<const json::object_t*>()->back().first);
         }
         throw ContentError(m_file + ": error: " + ptr + ": duplicate key '" + k + "'");
     }
@@ -309,7 +310,9 @@ private:
     size_t sequence() const {
         const auto* u = reinterpret_cast<const unsigned char*>(m_p);
         const size_t left = size_t(m_end - m_p);
-        auto cont = [&](size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) { return i < left && u[i] >= lo && u[i] <= hi; };
+        auto cont = [&](size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) {
+            return i < left && u[i] >= lo && u[i] <= hi;
+        };
         const unsigned c = u[0];
         if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
         if (c == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
@@ -552,47 +555,73 @@ void AssetParseContext::fail(const std::string& sub, const std::string& what) co
 
 JsonFieldReader::JsonFieldReader(const json& object, std::string file, std::string pointer, const World& world,
                                  EntityResolver resolver)
-    : m_file(std::move(file)), m_world(world), m_resolver(std::move(resolver)) {
-    if (!object.is_object()) fail(pointer, "expected an object of fields, found " + describe(object));
-    m_stack.push_back({&object, std::move(pointer), {}});
+    : m_rootPointer(std::move(pointer)), m_file(std::move(file)), m_world(world), m_resolver(std::move(resolver)) {
+    if (!object.is_object()) fail(m_rootPointer, "expected an object of fields, found " + describe(object));
+    m_stack.push_back({&object});
 }
 
 void JsonFieldReader::fail(const std::string& pointer, const std::string& what) const {
     throw ContentError(m_file + ": error: " + pointer + ": " + what);
 }
 
-const json* JsonFieldReader::lookup(const char* name, std::string& pointer) {
+std::string JsonFieldReader::pointerOf(size_t depth) const {
+    std::string p = m_rootPointer;
+    for (size_t k = 1; k <= depth; ++k) {
+        const char* name = m_stack[k].name;
+        if (!name)
+            p += "/" + std::to_string(m_stack[k].index);
+        else if (name[0] != '\0') // a record in a list element is the element itself
+            p += "/" + escapePointer(name);
+    }
+    return p;
+}
+
+std::string JsonFieldReader::Path::str() const {
+    std::string p = reader->pointerOf(reader->m_stack.size() - 1);
+    if (name && name[0] != '\0') p += "/" + escapePointer(name);
+    return p;
+}
+
+const json* JsonFieldReader::lookup(const char* name, Path& path) {
     Frame& f = m_stack.back();
-    if (name[0] == '\0') {
-        // List elements are visited with an empty name: the node itself.
-        pointer = f.pointer;
-        return f.node;
-    }
-    f.seen.emplace_back(name);
+    path = {this, name};
+    // List elements are visited with an empty name: the node itself.
+    if (name[0] == '\0') return f.node;
     if (!f.node->is_object()) return nullptr;
-    auto it = f.node->find(name);
-    if (it == f.node->end()) return nullptr;
-    pointer = f.pointer + "/" + escapePointer(name);
-    return &*it;
+    const json::object_t& members = *f.node->get_ptr<const json::object_t*>();
+    const std::string_view want(name);
+    const size_t n = members.size();
+    for (size_t k = 0; k < n; ++k) {
+        size_t i = f.cursor + k;
+        if (i >= n) i -= n;
+        const auto& m = *(members.begin() + std::ptrdiff_t(i));
+        if (m.first != want) continue;
+        f.cursor = i + 1;
+        if (i < 64) {
+            f.taken |= uint64_t(1) << i;
+        } else {
+            if (f.takenMore.size() < n - 64) f.takenMore.resize(n - 64);
+            f.takenMore[i - 64] = true;
+        }
+        return &m.second;
+    }
+    return nullptr;
 }
 
-void JsonFieldReader::checkUnknown(const Frame& f) const {
+void JsonFieldReader::checkUnknown(const Frame& f, size_t depth) const {
     if (!f.node->is_object()) return;
-    for (auto it = f.node->begin(); it != f.node->end(); ++it) {
-        bool known = false;
-        for (const auto& s : f.seen)
-            if (s == it.key()) {
-                known = true;
-                break;
-            }
-        if (!known) fail(f.pointer + "/" + escapePointer(it.key()), "unknown field '" + it.key() + "'");
+    const json::object_t& members = *f.node->get_ptr<const json::object_t*>();
+    for (size_t i = 0; i < members.size(); ++i) {
+        const bool known = i < 64 ? (f.taken >> i & 1) != 0 : (i - 64 < f.takenMore.size() && f.takenMore[i - 64]);
+        const std::string& key = (members.begin() + std::ptrdiff_t(i))->first;
+        if (!known) fail(pointerOf(depth) + "/" + escapePointer(key), "unknown field '" + key + "'");
     }
 }
 
-void JsonFieldReader::finish() { checkUnknown(m_stack.front()); }
+void JsonFieldReader::finish() { checkUnknown(m_stack.front(), 0); }
 
 void JsonFieldReader::visit(const char* name, bool& v) {
-    std::string p;
+    Path p;
     const json* j = lookup(name, p);
     if (!j) return;
     if (!j->is_boolean()) fail(p, "expected true or false, found " + describe(*j));
@@ -600,7 +629,7 @@ void JsonFieldReader::visit(const char* name, bool& v) {
 }
 
 void JsonFieldReader::visit(const char* name, int32_t& v) {
-    std::string p;
+    Path p;
     const json* j = lookup(name, p);
     if (!j) return;
     // Range-check in 64 bits: get<int>() would narrow silently.
@@ -635,14 +664,14 @@ bool readFloat(const json& j, float& out) {
 } // namespace
 
 void JsonFieldReader::visit(const char* name, float& v) {
-    std::string p;
+    Path p;
     const json* j = lookup(name, p);
     if (!j) return;
     if (!readFloat(*j, v)) fail(p, "expected a finite number, found " + describe(*j));
 }
 
 void JsonFieldReader::visit(const char* name, std::string& v) {
-    std::string p;
+    Path p;
     const json* j = lookup(name, p);
     if (!j) return;
     if (!j->is_string()) fail(p, "expected a string, found " + describe(*j));
@@ -650,36 +679,36 @@ void JsonFieldReader::visit(const char* name, std::string& v) {
 }
 
 namespace {
-template <int N> void readFloats(const json& j, float* out, const std::string& p, const char* what, int minN,
-                                 const std::function<void(const std::string&, const std::string&)>& fail) {
+template <int N, class Path, class Fail>
+void readFloats(const json& j, float* out, const Path& p, const char* what, int minN, const Fail& fail) {
     if (!j.is_array() || int(j.size()) < minN || int(j.size()) > N)
-        fail(p, std::string("expected ") + what + ", found " + describe(j));
+        fail(p.str(), std::string("expected ") + what + ", found " + describe(j));
     for (size_t i = 0; i < j.size(); ++i)
         if (!readFloat(j[i], out[i]))
-            fail(p + "/" + std::to_string(i), "expected a finite number, found " + describe(j[i]));
+            fail(p.str() + "/" + std::to_string(i), "expected a finite number, found " + describe(j[i]));
 }
 } // namespace
 
 #define LR_FAILFN [this](const std::string& p, const std::string& w) { fail(p, w); }
 
 void JsonFieldReader::visit(const char* name, glm::vec2& v) {
-    std::string p;
+    Path p;
     if (const json* j = lookup(name, p)) readFloats<2>(*j, &v.x, p, "[x, y]", 2, LR_FAILFN);
 }
 void JsonFieldReader::visit(const char* name, glm::vec3& v) {
-    std::string p;
+    Path p;
     if (const json* j = lookup(name, p)) readFloats<3>(*j, &v.x, p, "[x, y, z]", 3, LR_FAILFN);
 }
 void JsonFieldReader::visit(const char* name, glm::vec4& v) {
-    std::string p;
+    Path p;
     if (const json* j = lookup(name, p)) readFloats<4>(*j, &v.x, p, "[x, y, z, w]", 4, LR_FAILFN);
 }
 void JsonFieldReader::visit(const char* name, Rect& v) {
-    std::string p;
+    Path p;
     if (const json* j = lookup(name, p)) readFloats<4>(*j, &v.x, p, "[x, y, width, height]", 4, LR_FAILFN);
 }
 void JsonFieldReader::visit(const char* name, Color& v) {
-    std::string p;
+    Path p;
     const json* j = lookup(name, p);
     if (!j) return;
     float c[4] = {1, 1, 1, 1};
@@ -688,7 +717,7 @@ void JsonFieldReader::visit(const char* name, Color& v) {
 }
 
 void JsonFieldReader::visitEnum(const char* name, int32_t& v, const EnumInfo& info) {
-    std::string p;
+    Path p;
     const json* j = lookup(name, p);
     if (!j) return;
     std::string names;
@@ -703,7 +732,7 @@ void JsonFieldReader::visitEnum(const char* name, int32_t& v, const EnumInfo& in
 }
 
 void JsonFieldReader::visitRef(const char* name, RefBase& ref, const RefTarget& target) {
-    std::string p;
+    Path p;
     const json* j = lookup(name, p);
     if (!j) return;
     if (j->is_null()) {
@@ -728,7 +757,7 @@ void JsonFieldReader::visitRef(const char* name, RefBase& ref, const RefTarget& 
 }
 
 void JsonFieldReader::visitAsset(const char* name, AssetRef& ref, AssetKind kind) {
-    std::string p;
+    Path p;
     const json* j = lookup(name, p);
     if (!j) return;
     if (j->is_null()) {
@@ -742,18 +771,18 @@ void JsonFieldReader::visitAsset(const char* name, AssetRef& ref, AssetKind kind
 }
 
 bool JsonFieldReader::beginList(const char* name, size_t& count) {
-    std::string p;
+    Path p;
     const json* j = lookup(name, p);
     if (!j) return false;
     if (!j->is_array()) fail(p, "expected a list, found " + describe(*j));
     count = j->size();
-    m_stack.push_back({j, p, {}});
+    m_stack.push_back({j, name});
     return true;
 }
 
 void JsonFieldReader::beginElement(size_t index) {
-    const Frame& list = m_stack.back();
-    m_stack.push_back({&(*list.node)[index], list.pointer + "/" + std::to_string(index), {}});
+    const json* element = &(*m_stack.back().node)[index];
+    m_stack.push_back({element, nullptr, index});
 }
 
 void JsonFieldReader::endElement() { m_stack.pop_back(); }
@@ -761,16 +790,16 @@ void JsonFieldReader::endElement() { m_stack.pop_back(); }
 void JsonFieldReader::endList() { m_stack.pop_back(); }
 
 bool JsonFieldReader::beginRecord(const char* name) {
-    std::string p;
+    Path p;
     const json* j = lookup(name, p);
     if (!j) return false;
     if (!j->is_object()) fail(p, "expected an object, found " + describe(*j));
-    m_stack.push_back({j, p, {}});
+    m_stack.push_back({j, name});
     return true;
 }
 
 void JsonFieldReader::endRecord() {
-    checkUnknown(m_stack.back());
+    checkUnknown(m_stack.back(), m_stack.size() - 1);
     m_stack.pop_back();
 }
 
@@ -783,7 +812,7 @@ std::string shortNumber(double d) {
 } // namespace
 
 void JsonFieldReader::visitInRange(const char* name, int32_t& v, int32_t lo, int32_t hi) {
-    std::string p;
+    Path p;
     if (!lookup(name, p)) return;
     int32_t x = v;
     visit(name, x);
@@ -796,7 +825,7 @@ void JsonFieldReader::visitInRange(const char* name, int32_t& v, int32_t lo, int
 }
 
 void JsonFieldReader::visitInRange(const char* name, float& v, float lo, float hi) {
-    std::string p;
+    Path p;
     if (!lookup(name, p)) return;
     float x = v;
     visit(name, x);
@@ -811,7 +840,7 @@ bool JsonFieldReader::beginBoundedList(const char* name, size_t& count, size_t m
     if (!beginList(name, count)) return false;
     if (count > maxCount) {
         m_outOfRange = true;
-        fail(m_stack.back().pointer,
+        fail(pointerOf(m_stack.size() - 1),
              "expected at most " + std::to_string(maxCount) + " elements, found " + std::to_string(count));
     }
     return true;

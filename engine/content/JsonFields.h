@@ -52,15 +52,29 @@ public:
     bool beginBoundedList(const char* name, size_t& count, size_t maxCount) override;
 
 private:
+    // An open object or list. Its JSON pointer is spelled out only when an error names it: the
+    // root's pointer, then each frame's field name or list index.
     struct Frame {
         const nlohmann::ordered_json* node;
-        std::string pointer;
-        std::vector<std::string> seen;
+        const char* name = nullptr;  // the field this frame is (a list element has none)
+        size_t index = 0;            // a list element's index
+        size_t cursor = 0;           // where the next field is looked for first (fields come in order)
+        uint64_t taken = 0;          // the members a field took, the first 64
+        std::vector<bool> takenMore; // and the rest
     };
-    const nlohmann::ordered_json* lookup(const char* name, std::string& pointer);
+    // Where a field is: the top frame and the field's name (none for a list element).
+    struct Path {
+        const JsonFieldReader* reader;
+        const char* name;
+        std::string str() const;
+    };
+    const nlohmann::ordered_json* lookup(const char* name, Path& path);
+    std::string pointerOf(size_t depth) const;
     [[noreturn]] void fail(const std::string& pointer, const std::string& what) const;
-    void checkUnknown(const Frame& f) const;
+    [[noreturn]] void fail(const Path& path, const std::string& what) const { fail(path.str(), what); }
+    void checkUnknown(const Frame& f, size_t depth) const;
     std::vector<Frame> m_stack;
+    std::string m_rootPointer;
     std::string m_file;
     const World& m_world;
     EntityResolver m_resolver;

@@ -60,7 +60,8 @@ TEST(ReplayScenario, AWindowedSessionReplaysHeadlessToTheSameFinalLine) {
 TEST(ReplayScenario, TheStreetBuildsInAWindowOnTheHeadlessFrames) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string common = "--size 320x180 --scene gameplay --level 1 --seed 4 --frames 395 --trace-types Controller ";
+    const std::string common =
+        "--size 320x180 --scene gameplay --level 1 --seed 4 --frames 395 --trace-types Controller ";
     const std::string png = tempPath("loading.png"), windowTrace = tempPath("window.jsonl");
     auto r = runExe(common + "--screenshot 200:" + png + " --trace " + windowTrace + " --settings " +
                     tempPath("settings.txt"));

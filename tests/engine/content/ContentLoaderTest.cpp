@@ -188,6 +188,11 @@ TEST(ContentLoader, BadFilesGiveOneClearLine) {
         {"syntax", R"({"entities": [)", "scenes/b.json: error: parse error"},
         {"deep", nullptr, "nesting deeper than"},
         {"no name", R"({"entities": [{"components": {}}]})", "/entities/0: an entity needs a \"name\""},
+        {"child position",
+         R"({"entities": [{"name": "R"}, {"name": "S", "children": [{"name": "C", "position": [1, "x", 3]}]}]})",
+         "scenes/b.json: error: /entities/1/children/0/position/1: expected a number"},
+        {"child key", R"({"entities": [{"name": "R", "children": [{"name": "C"}, {"name": "D", "colour": 1}]}]})",
+         "scenes/b.json: error: /entities/0/children/1/colour: unknown entity key 'colour'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -345,13 +350,27 @@ TEST(ContentLoader, JsonTextParsesAsTheLibraryAndRefusesDuplicateKeys) {
         }
     }
     // The library's own refusals keep its text after the file name.
-    for (const std::string& text :
-         {std::string(""), std::string(R"({"a": })"), std::string("{} x"), std::string(R"({"a": 1e999})"),
-          std::string(R"(["\u12"])"), std::string(R"(["\udc00"])"), std::string(R"(["\ud800x"])"),
-          std::string("[\"\xC0\xAF\"]"), std::string("[\"\xED\xA0\x80\"]"), std::string("[\"a\x01\"]"),
-          std::string("[01]"), std::string("[1.]"), std::string("[-]"), std::string("[.5]"), std::string("[1e]"),
-          std::string("[tru]"), std::string("[1,]"), std::string(R"({"a" 1})"), std::string("[1] // c"),
-          std::string(R"(["\x"])"), std::string("{\"a\": 1,}")}) {
+    for (const std::string& text : {std::string(""),
+                                    std::string(R"({"a": })"),
+                                    std::string("{} x"),
+                                    std::string(R"({"a": 1e999})"),
+                                    std::string(R"(["\u12"])"),
+                                    std::string(R"(["\udc00"])"),
+                                    std::string(R"(["\ud800x"])"),
+                                    std::string("[\"\xC0\xAF\"]"),
+                                    std::string("[\"\xED\xA0\x80\"]"),
+                                    std::string("[\"a\x01\"]"),
+                                    std::string("[01]"),
+                                    std::string("[1.]"),
+                                    std::string("[-]"),
+                                    std::string("[.5]"),
+                                    std::string("[1e]"),
+                                    std::string("[tru]"),
+                                    std::string("[1,]"),
+                                    std::string(R"({"a" 1})"),
+                                    std::string("[1] // c"),
+                                    std::string(R"(["\x"])"),
+                                    std::string("{\"a\": 1,}")}) {
         SCOPED_TRACE(text);
         std::string library;
         try {
