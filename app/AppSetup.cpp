@@ -160,7 +160,7 @@ SetupResult setupApp(AppContext& ctx, const Options& opts) {
     return {};
 }
 
-bool startFirstScene(AppContext& ctx, std::string& error) {
+bool startFirstScene(AppContext& ctx, std::string& error, bool checkOthers) {
     const auto& list = ctx.content->buildList();
     std::string first = ctx.options.scene;
     if (first.empty()) first = ctx.options.level != 0 && list.size() > 1 ? "gameplay" : list.front();
@@ -170,8 +170,12 @@ bool startFirstScene(AppContext& ctx, std::string& error) {
     }
     if (!ctx.world->loadSceneNow(first, &error)) return false;
     // Every other scene is parsed and validated now, so a broken one stops the game at start-up.
+    return !checkOthers || checkOtherScenes(ctx, error);
+}
+
+bool checkOtherScenes(AppContext& ctx, std::string& error) {
     try {
-        ctx.content->checkScenes(*ctx.world, first);
+        ctx.content->checkScenes(*ctx.world, ctx.world->sceneName());
     } catch (const std::exception& e) {
         error = e.what();
         return false;

@@ -93,7 +93,10 @@ struct SetupResult {
 /// (not the backend ones), validates --set and the trace.
 SetupResult setupApp(AppContext& ctx, const Options& opts);
 /// Loads the first scene (after the backend services exist). Returns false on a bad scene.
-bool startFirstScene(AppContext& ctx, std::string& error);
+bool startFirstScene(AppContext& ctx, std::string& error, bool checkOthers = true);
+/// Parses and validates every scene but the first (startFirstScene does it unless told not to):
+/// false, with the reason in `error`, when one is broken.
+bool checkOtherScenes(AppContext& ctx, std::string& error);
 /// Pauses a running level the way the pause panel does (focus loss, background, links).
 void pauseRunningLevel(AppContext& ctx);
 /// Tears down in a safe order (routines, scene, services).

@@ -189,6 +189,9 @@ struct WindowLoop::State {
     bool presentedNow = false; // the current frame drew and presented (pacing applies)
     bool loadingNow = false;   // the current frame was one of a loading screen (not paced)
     bool failed = false;       // a trace line or a screenshot could not be written
+    // Start-up work the first frame does not need, one piece a frame from the second frame on
+    // (the browser build, which has no workers to do it beside the first frame).
+    std::vector<std::function<bool(std::string& error)>> afterFirstFrame;
     // Loading frames are stepped without being shown until this clock time: the loading
     // screen is presented at most once per display refresh.
     double presentNotBefore = 0;
@@ -223,8 +226,17 @@ int WindowLoop::open() {
         }
     } fontWait{fontJob};
     // The sounds are synthesized on workers from here on, beside the window's start; a clip the
-    // menu asks for before its worker is done starts playing when it is.
-    engine::SdlAudio::Synthesis sounds = engine::SdlAudio::startSynthesis(engine::SdlAudio::recipesOf(w));
+    // menu asks for before its worker is done starts playing when it is. A browser has no
+    // workers: there the sounds, the audio device (no audio starts before a tap anyway) and the
+    // check of the other scenes come after the first frame.
+#if defined(__EMSCRIPTEN__)
+    constexpr bool kAfterFirstFrame = true;
+#else
+    constexpr bool kAfterFirstFrame = false;
+#endif
+    engine::SdlAudio::Synthesis sounds =
+        engine::SdlAudio::startSynthesis(engine::SdlAudio::recipesOf(w), kAfterFirstFrame);
+    std::vector<std::function<void()>> synthesisLater = std::move(sounds.later);
     std::string error;
 
     // The settings live in the platform's per-user data folder (on phones the app's storage).
@@ -260,7 +272,7 @@ int WindowLoop::open() {
     // The first scene and its textures' pixels are made before the window: they need no GL, and
     // meanwhile the GL driver loads on the preload's thread (see main). The screen is the size
     // asked for until the window tells its drawable size; layouts read it on every frame.
-    if (!startFirstScene(ctx, error)) {
+    if (!startFirstScene(ctx, error, !kAfterFirstFrame)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -284,7 +296,21 @@ int WindowLoop::open() {
         return 1;
     }
     s_->renderer.setFont(fontJob.get());
-    sdlAudio->openDevice();
+    if (kAfterFirstFrame) {
+        AppContext* c = &ctx;
+        s_->afterFirstFrame.push_back([c](std::string& why) { return checkOtherScenes(*c, why); });
+        s_->afterFirstFrame.push_back([sdlAudio](std::string&) {
+            sdlAudio->openDevice();
+            return true;
+        });
+        for (auto& job : synthesisLater)
+            s_->afterFirstFrame.push_back([job = std::move(job)](std::string&) {
+                job();
+                return true;
+            });
+    } else {
+        sdlAudio->openDevice();
+    }
     glm::ivec2 size = s_->window.drawableSize();
     ctx.screen.width = size.x;
     ctx.screen.height = size.y;
@@ -319,6 +345,16 @@ bool WindowLoop::frame() {
     s.presentedNow = false;
     s.loadingNow = false;
     if (opts.frames >= 0 && s.framesRun >= opts.frames) return false;
+    if (s.framesRun > 0 && !s.afterFirstFrame.empty()) {
+        auto step = std::move(s.afterFirstFrame.front());
+        s.afterFirstFrame.erase(s.afterFirstFrame.begin());
+        std::string error;
+        if (!step(error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            s.failed = true;
+            return false;
+        }
+    }
 
     s.frameStart = s.window.seconds();
     if (s.log.on()) s.log.sample(false);

@@ -30,13 +30,15 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${LR_WE
 # No threads in the browser build: what the desktop does on workers runs on the main thread.
 add_library(Threads::Threads INTERFACE IMPORTED)
 
-# The routines and the content loader throw; emscripten leaves exceptions off by default.
-add_compile_options(-fexceptions)
+# The routines and the content loader throw: WebAssembly's own exceptions, not the JavaScript
+# trampoline around every call that may throw (-fexceptions): a smaller, faster module, and the
+# same traces (tests/web/determinism.test.mjs).
+add_compile_options(-fwasm-exceptions)
 # The coroutine names come from <experimental/coroutine> (engine/core/Coroutine.h), knowingly.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 # EM_ASM blocks name their arguments $0, $1, ...
 add_compile_options(-Wno-dollar-in-identifier-extension)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
 
 set(LR_WEB_SDL_DIR "" CACHE PATH "Install prefix of SDL2 built for emscripten")
 set(LR_WEB_SDL_FOUND OFF)

@@ -182,17 +182,20 @@ SdlAudio::Synthesis::~Synthesis() {
         if (job.valid()) job.wait();
 }
 
-SdlAudio::Synthesis SdlAudio::startSynthesis(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes) {
+SdlAudio::Synthesis SdlAudio::startSynthesis(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes,
+                                             bool later) {
     Synthesis out;
     std::vector<std::pair<Clip*, const SoundRecipe*>> shorts;
-    auto launch = [&out](std::vector<std::pair<Clip*, const SoundRecipe*>> work) {
+    auto launch = [&out, later](std::vector<std::pair<Clip*, const SoundRecipe*>> work) {
         auto job = [work] {
             for (const auto& [clip, recipe] : work) {
                 clip->pcm = synthesize(*recipe, kRate);
                 clip->ready.store(true, std::memory_order_release);
             }
         };
-        if constexpr (kWorkerLaunch == std::launch::deferred)
+        if (later)
+            out.later.push_back(job);
+        else if constexpr (kWorkerLaunch == std::launch::deferred)
             job(); // no threads: made now
         else
             out.jobs.push_back(runOnWorker(job));

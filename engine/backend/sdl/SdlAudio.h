@@ -6,6 +6,7 @@
 // Without an audio device the game runs muted.
 #pragma once
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -55,6 +56,9 @@ public:
     struct Synthesis {
         std::vector<std::pair<uint32_t, std::unique_ptr<Clip>>> clips;
         std::vector<std::future<void>> jobs;
+        /// With startSynthesis(..., true): the synthesis itself, for the caller to run (each
+        /// marks its clips ready), in the order the recipes came.
+        std::vector<std::function<void()>> later;
         Synthesis();
         Synthesis(Synthesis&&) noexcept;
         Synthesis& operator=(Synthesis&&) noexcept;
@@ -62,7 +66,10 @@ public:
     };
     /// Starts synthesizing the recipes: the long ones (music) on a worker each, the short ones
     /// together on one more. Recipes must outlive the result (and the service that takes it).
-    static Synthesis startSynthesis(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes);
+    /// With `later`, nothing runs yet: the jobs are left in `later` (a build without threads
+    /// runs them after its first frame; the clips play silence until they are done).
+    static Synthesis startSynthesis(const std::vector<std::pair<uint32_t, const SoundRecipe*>>& recipes,
+                                    bool later = false);
     /// Takes clips started by startSynthesis. A clip asked for before its worker is done plays
     /// as soon as it is (silence until then): no frame waits for synthesis.
     void adopt(Synthesis&& synthesis);
