@@ -209,7 +209,8 @@ describe('the app', { skip }, () => {
     const browser = await openBrowser(phone.viewport, [], { context: phone });
     try {
       const page = await browser.context.newPage();
-      await page.goto(browser.url + '?level=1&set=GameAttribute.ageless=true&trace-types=Controller,GameAttribute&trace-entities=Player');
+      // A fixed street, whose start the swipes below pass without using up the level's tries.
+      await page.goto(browser.url + '?level=1&seed=1&set=GameAttribute.ageless=true&trace-types=Controller,GameAttribute&trace-entities=Player');
       await untilFrame(page, (f) => f.components.GameAttribute && f.components.GameAttribute.isPlaying && f.components.Controller, 'the run', 120000);
       await untilFrame(page, (f) => f.entities.Player.position[2] > 5, 'the runner under way');
       const cdp = await page.context().newCDPSession(page);

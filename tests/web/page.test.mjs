@@ -40,7 +40,7 @@ describe('browser', { skip }, () => {
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     // No fatal hits while the test looks at lanes: the same override as --set on the command line.
-    await page.goto(browser.url + '?set=GameAttribute.ageless=true&trace-types=Controller,GameAttribute,timer&trace-entities=Player');
+    await page.goto(browser.url + '?seed=1&set=GameAttribute.ageless=true&trace-types=Controller,GameAttribute,timer&trace-entities=Player');
     await untilFrame(page, (f) => f.scene === 'mainmanu' && f.frame >= 30, 'the menu');
 
     // The canvas fills the window at the device pixel ratio.
@@ -156,7 +156,9 @@ describe('browser', { skip }, () => {
         },
       };
     });
-    await page.goto(browser.url + '?level=1&set=GameAttribute.ageless=true&trace-types=Controller,GameAttribute&trace-entities=Player');
+    // A fixed street: the moves below meet no obstacle before the pause (a contact uses up one of
+    // the level's three tries even with no fatal hits).
+    await page.goto(browser.url + '?level=1&seed=1&set=GameAttribute.ageless=true&trace-types=Controller,GameAttribute&trace-entities=Player');
     await untilFrame(page, (f) => f.components.GameAttribute && f.components.GameAttribute.isPlaying && f.components.Controller, 'the run', 120000);
     await page.evaluate(() => window.lrPad.plug());
     await until(page, () => Module.lanerunner.gamepadConnected(), null, 'the game seeing the pad');
@@ -183,8 +185,10 @@ describe('browser', { skip }, () => {
 
   test('settings survive a reload: level 1 completed with a short clock opens level 2', async () => {
     const page = await browser.context.newPage();
-    // The same overrides as --set on the command line: ten seconds on the clock, no fatal hits.
-    await page.goto(browser.url + '?level=1&set=timer.timeremaining=10&set=GameAttribute.ageless=true&trace-types=GameAttribute');
+    // The same overrides as --set on the command line: three seconds on the clock, no fatal hits,
+    // and a street whose start the runner passes in its lane (contacts still use up the level's
+    // three tries, and a random street may hold three in its first ten seconds).
+    await page.goto(browser.url + '?level=1&seed=1&set=timer.timeremaining=3&set=GameAttribute.ageless=true&trace-types=GameAttribute');
     await until(page, () => window.Module && Module.lanerunner && /(^|\n)levels=2\n/.test(Module.lanerunner.readSettings() || ''), null, 'level 2 stored', 120000);
     await until(page, () => { const s = Module.lanerunner.settingsSaves(); return s.done > 0 && !s.busy; }, null, 'the settings saved in IndexedDB');
     await page.goto(browser.url + '?trace-types=levelimglock');
