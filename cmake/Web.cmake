@@ -126,4 +126,15 @@ function(lr_web_targets)
     COMMENT "Packing the page folder" VERBATIM)
   file(MAKE_DIRECTORY ${LR_WEB_OUT}/icons)
   add_custom_target(lr_page ALL DEPENDS ${LR_WEB_OUT}/page/index.html)
+
+  # The reference page for start-up figures (bench/web.mjs): SDL2 and a WebGL 2 clear, with the
+  # page's libSDL2 and flags.
+  add_executable(lr_minimal_page ${CMAKE_SOURCE_DIR}/tools/perf/minimal_page.c)
+  target_link_libraries(lr_minimal_page PRIVATE SDL2::SDL2-static)
+  set_target_properties(lr_minimal_page PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LR_WEB_OUT}/bench/minimal
+    OUTPUT_NAME minimal_page SUFFIX ".js")
+  target_link_options(lr_minimal_page PRIVATE -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+  add_custom_command(TARGET lr_minimal_page POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/tools/perf/minimal_page.html
+      ${LR_WEB_OUT}/bench/minimal/index.html)
 endfunction()
