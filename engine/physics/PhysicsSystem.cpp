@@ -323,6 +323,26 @@ void PhysicsSystem::placeTriggers() {
     m_riders.clear();
     bool badReported = false;
     int placed = 0, refreshed = 0;
+    checkQuiet(moversChanged);
+    if (m_awakeUnsorted) std::sort(m_awake.begin(), m_awake.end());
+    m_awakeUnsorted = false;
+    placed += int(m_quiet.size());
+    // The full check, in slot order (placements join the grid's cells in that order).
+    size_t keep = 0;
+    for (size_t k = 0; k < m_awake.size(); ++k) {
+        const int32_t i = m_awake[k];
+        if (placeAwake(i, frame, moversChanged, badReported, placed, refreshed))
+            quieten(i);
+        else
+            m_awake[keep++] = i;
+    }
+    m_awake.resize(keep);
+    collectRiders();
+    m_stats.triggers = placed;
+    m_stats.refreshed = refreshed;
+}
+
+void PhysicsSystem::checkQuiet(bool moversChanged) {
     if (moversChanged) {
         // Which movers a volume rides on may have changed: every volume is checked in full.
         m_awakeUnsorted |= !m_quiet.empty();
@@ -331,87 +351,78 @@ void PhysicsSystem::placeTriggers() {
             m_awake.push_back(q.slot);
         }
         m_quiet.clear();
+        return;
+    }
+    // A quiet volume is unchanged when the stamp of its transform chain (the largest along it,
+    // as the full check takes it; any reparenting touches a transform in the chain), its local
+    // fields (compared bit for bit) and its running state are; any other one goes back to the
+    // full check, which then sees exactly what it would have seen.
+    for (size_t j = 0; j < m_quiet.size();) {
+        const QuietTrigger& q = m_quiet[j];
+        uint64_t v = q.transform->version();
+        if (q.parented)
+            for (const Entity* p = q.entity->parent(); p; p = p->parent()) v = std::max(v, p->transform().version());
+        uint64_t w0, w1;
+        std::memcpy(&w0, q.fields, 8);
+        std::memcpy(&w1, q.fields + 8, 8);
+        uint64_t d = (v ^ q.stamp) | (w0 ^ q.local[0]) | (w1 ^ q.local[1]);
+        if (q.words == 3) {
+            std::memcpy(&w0, q.fields + 16, 8);
+            d |= w0 ^ q.local[2];
+        }
+        if (d == 0 && q.volume->enabled() && q.entity->isLive()) {
+            ++j;
+            continue;
+        }
+        wakeQuiet(j);
+    }
+}
+
+bool PhysicsSystem::placeAwake(int32_t i, int64_t frame, bool moversChanged, bool& badReported, int& placed,
+                               int& refreshed) {
+    TriggerCheck& c = m_checks[i];
+    c.placed = false;
+    const Entity* e = c.entity;
+    // Registered volumes are enabled and active (leaving either unregisters them), but an
+    // entity being destroyed keeps its volumes until the end of the frame.
+    if (!e || c.addedFrame >= frame || !c.volume->enabled() || !e->isLive()) return false;
+    uint64_t v = e->transform().version();
+    for (const Entity* p = e->parent(); p; p = p->parent()) v = std::max(v, p->transform().version());
+    const bool moved = !c.shapeValid || v != c.version || !sameLocalShape(c);
+    if (!moved && !moversChanged) {
+        c.placed = true;
+        ++placed;
     } else {
-        // A quiet volume is unchanged when the stamp of its transform chain (the largest along it,
-        // as the full check takes it; any reparenting touches a transform in the chain), its local
-        // fields (compared bit for bit) and its running state are; any other one goes back to the
-        // full check below, which then sees exactly what it would have seen.
-        for (size_t j = 0; j < m_quiet.size();) {
-            const QuietTrigger& q = m_quiet[j];
-            uint64_t v = q.transform->version();
-            if (q.parented)
-                for (const Entity* p = q.entity->parent(); p; p = p->parent())
-                    v = std::max(v, p->transform().version());
-            uint64_t w0, w1;
-            std::memcpy(&w0, q.fields, 8);
-            std::memcpy(&w1, q.fields + 8, 8);
-            uint64_t d = (v ^ q.stamp) | (w0 ^ q.local[0]) | (w1 ^ q.local[1]);
-            if (q.words == 3) {
-                std::memcpy(&w0, q.fields + 16, 8);
-                d |= w0 ^ q.local[2];
-            }
-            if (d == 0 && q.volume->enabled() && q.entity->isLive()) {
-                ++j;
-                continue;
-            }
-            wakeQuiet(j);
+        TriggerSlot& s = m_triggers[i];
+        if (moved) {
+            refreshTrigger(s, c, v);
+            ++refreshed;
+        }
+        findRiderMovers(s);
+        if (!s.finiteShape) {
+            if (!badReported)
+                logDiagf("physics: trigger on '%s' has a non-finite placement; skipped", e->name().c_str());
+            badReported = true;
+            setHome(i, Home::None);
+            c.shapeValid = false; // looked at again next frame
+        } else {
+            Home home = Home::Grid;
+            if (s.riderMask || s.riderBeyond)
+                home = Home::Rider; // moves every frame with its mover: kept off the grid
+            else if (TriggerGrid::rangeOf(s.boundsMin, s.boundsMax).count() > kMaxCellsPerVolume)
+                home = Home::Oversize;
+            setHome(i, home);
+            c.placed = true;
+            ++placed;
         }
     }
-    if (m_awakeUnsorted) std::sort(m_awake.begin(), m_awake.end());
-    m_awakeUnsorted = false;
-    placed += int(m_quiet.size());
-    // The full check, in slot order (placements join the grid's cells in that order).
-    size_t keep = 0;
-    for (size_t k = 0; k < m_awake.size(); ++k) {
-        const int32_t i = m_awake[k];
-        TriggerCheck& c = m_checks[i];
-        c.placed = false;
-        const Entity* e = c.entity;
-        bool quietNext = false;
-        // Registered volumes are enabled and active (leaving either unregisters them), but an
-        // entity being destroyed keeps its volumes until the end of the frame.
-        if (e && c.addedFrame < frame && c.volume->enabled() && e->isLive()) {
-            uint64_t v = e->transform().version();
-            for (const Entity* p = e->parent(); p; p = p->parent()) v = std::max(v, p->transform().version());
-            const bool moved = !c.shapeValid || v != c.version || !sameLocalShape(c);
-            if (!moved && !moversChanged) {
-                c.placed = true;
-                ++placed;
-            } else {
-                TriggerSlot& s = m_triggers[i];
-                if (moved) {
-                    refreshTrigger(s, c, v);
-                    ++refreshed;
-                }
-                findRiderMovers(s);
-                if (!s.finiteShape) {
-                    if (!badReported)
-                        logDiagf("physics: trigger on '%s' has a non-finite placement; skipped", e->name().c_str());
-                    badReported = true;
-                    setHome(i, Home::None);
-                    c.shapeValid = false; // looked at again next frame
-                } else {
-                    Home home = Home::Grid;
-                    if (s.riderMask || s.riderBeyond)
-                        home = Home::Rider; // moves every frame with its mover: kept off the grid
-                    else if (TriggerGrid::rangeOf(s.boundsMin, s.boundsMax).count() > kMaxCellsPerVolume)
-                        home = Home::Oversize;
-                    setHome(i, home);
-                    c.placed = true;
-                    ++placed;
-                }
-            }
-            // Riders move with their mover every frame: they stay on the full check.
-            quietNext = c.placed && c.shapeValid && c.packedWords && m_triggers[i].home != Home::Rider;
-        }
-        if (quietNext)
-            quieten(i);
-        else
-            m_awake[keep++] = i;
-    }
-    m_awake.resize(keep);
+    // Riders move with their mover every frame: they stay on the full check.
+    return c.placed && c.shapeValid && c.packedWords && m_triggers[i].home != Home::Rider;
+}
+
+// Riders placed this frame, in slot order, with the mover they ride on this frame.
+void PhysicsSystem::collectRiders() {
     TriggerCheck* const checks = m_checks.data();
-    // Riders placed this frame, in slot order, with the mover they ride on this frame.
     for (int32_t i : m_riderSlots) {
         TriggerSlot& s = m_triggers[i];
         if (checks[i].placed) {
@@ -422,8 +433,6 @@ void PhysicsSystem::placeTriggers() {
         }
     }
     std::sort(m_riders.begin(), m_riders.end());
-    m_stats.triggers = placed;
-    m_stats.refreshed = refreshed;
 }
 
 // Collects into m_candidates the placed triggers whose bounds meet [lo, hi], skipping those riding

@@ -143,6 +143,11 @@ private:
 
     void runPhysics();
     void placeTriggers();
+    // The steps of placeTriggers: the quiet volumes' cheap check, the full check of one volume
+    // (true when it may go quiet), and the riders' movers.
+    void checkQuiet(bool moversChanged);
+    bool placeAwake(int32_t slot, int64_t frame, bool moversChanged, bool& badReported, int& placed, int& refreshed);
+    void collectRiders();
     void refreshTrigger(TriggerSlot& s, TriggerCheck& c, uint64_t version);
     void quieten(int32_t slot);
     void wakeQuiet(size_t index);
