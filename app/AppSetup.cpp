@@ -187,6 +187,11 @@ void pauseRunningLevel(AppContext& ctx) {
     if (ctx.game && ctx.world) ctx.game->pauseRunningLevel(*ctx.world);
 }
 
+void linkServices(AppContext& ctx) {
+    AppContext* cp = &ctx;
+    ctx.platform->setBeforeOpenLink([cp] { pauseRunningLevel(*cp); });
+}
+
 void shutdownApp(AppContext& ctx) {
     ctx.trace.close();
     // Entities go first, while the services they may call in onDisable/onDestroy still exist;

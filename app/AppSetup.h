@@ -99,6 +99,8 @@ bool startFirstScene(AppContext& ctx, std::string& error, bool checkOthers = tru
 bool checkOtherScenes(AppContext& ctx, std::string& error);
 /// Pauses a running level the way the pause panel does (focus loss, background, links).
 void pauseRunningLevel(AppContext& ctx);
+/// Ties the backend's services, once in ctx, to the game: opening a link pauses the running level.
+void linkServices(AppContext& ctx);
 /// Tears down in a safe order (routines, scene, services).
 void shutdownApp(AppContext& ctx);
 

@@ -8,20 +8,8 @@
 #endif
 
 #include "app/SessionInput.h"
-#include "engine/backend/headless/HeadlessAds.h"
-#include "engine/backend/headless/HeadlessAudio.h"
-#include "engine/backend/headless/HeadlessPlatform.h"
 
 namespace app {
-
-void installHeadlessServices(AppContext& ctx) {
-    engine::World& w = *ctx.world;
-    ctx.audio = std::make_unique<engine::HeadlessAudio>(w);
-    ctx.platform = std::make_unique<engine::HeadlessPlatform>(w);
-    ctx.ads = std::make_unique<engine::HeadlessAds>(w);
-    AppContext* cp = &ctx;
-    ctx.platform->setBeforeOpenLink([cp] { pauseRunningLevel(*cp); });
-}
 
 int runHeadless(AppContext& ctx) {
     engine::World& w = *ctx.world;

@@ -4,8 +4,6 @@
 
 namespace app {
 
-/// Installs the headless backend services (recording audio, ads and links).
-void installHeadlessServices(AppContext& ctx);
 /// Runs frames until --frames or a quit request; returns the exit code.
 int runHeadless(AppContext& ctx);
 

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "app/WindowRunner.h"
-#include "engine/backend/gl/GlRenderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/services/SimulatedAds.h"
+#include "engine/services/Window.h"
 
 namespace app {
 
@@ -20,6 +21,8 @@ namespace {
 
 struct Browser {
     std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<engine::Window> window;
+    std::unique_ptr<engine::Renderer> renderer;
     std::unique_ptr<WindowLoop> loop;
     int contextRestores = 0;
     // How long each frame callback took, in milliseconds (the first 65,536 frames), for the
@@ -97,7 +100,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lr_element_at(const char* name) {
     if (std::string_view(name) == "#interstitial-close") {
         auto* ads = dynamic_cast<engine::SimulatedAds*>(ctx.ads.get());
         if (!ads || ads->overlay().empty()) return out;
-        engine::Rect r = engine::GlRenderer::overlayCloseRect(w, h);
+        engine::Rect r = engine::SimulatedAds::overlayCloseRect(w, h);
         std::snprintf(out, sizeof out, "%.1f %.1f", r.x + r.width / 2, r.y + r.height / 2);
         return out;
     }
@@ -121,10 +124,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lr_set_screen_metrics(int left, int top, in
     if (dpScale > 0 && dpScale < 16) s.dpScale = float(dpScale);
 }
 
-int runInBrowser(std::unique_ptr<AppContext> ctx) {
+int runInBrowser(std::unique_ptr<AppContext> ctx, std::unique_ptr<engine::Window> window,
+                 std::unique_ptr<engine::Renderer> renderer) {
     g_browser = new Browser; // lives as long as the page
     g_browser->ctx = std::move(ctx);
-    g_browser->loop = std::make_unique<WindowLoop>(*g_browser->ctx, g_browser->ctx->options);
+    g_browser->window = std::move(window);
+    g_browser->renderer = std::move(renderer);
+    g_browser->loop = std::make_unique<WindowLoop>(*g_browser->ctx, g_browser->ctx->options, *g_browser->window,
+                                                   *g_browser->renderer);
     if (int code = g_browser->loop->open()) return code;
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, onContextLost);
     emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, onContextRestored);
@@ -137,8 +144,13 @@ int runInBrowser(std::unique_ptr<AppContext> ctx) {
 
 #else
 
+#include "engine/render/Renderer.h"
+#include "engine/services/Window.h"
+
 namespace app {
-int runInBrowser(std::unique_ptr<AppContext>) { return 1; }
+int runInBrowser(std::unique_ptr<AppContext>, std::unique_ptr<engine::Window>, std::unique_ptr<engine::Renderer>) {
+    return 1;
+}
 } // namespace app
 
 #endif

@@ -4,10 +4,17 @@
 
 #include "app/AppSetup.h"
 
+namespace engine {
+class Renderer;
+class Window;
+} // namespace engine
+
 namespace app {
 
-/// Opens the window loop and hands its frames to the browser. The context lives on after main()
-/// returns (the browser keeps calling back). Returns 0, or the exit code to stop with at once.
-int runInBrowser(std::unique_ptr<AppContext> ctx);
+/// Opens the window loop on `window` and `renderer` and hands its frames to the browser. The
+/// context, the window and the renderer live on after main() returns (the browser keeps calling
+/// back). Returns 0, or the exit code to stop with at once.
+int runInBrowser(std::unique_ptr<AppContext> ctx, std::unique_ptr<engine::Window> window,
+                 std::unique_ptr<engine::Renderer> renderer);
 
 } // namespace app

@@ -1,33 +1,23 @@
 #include "app/WindowRunner.h"
 
-#if defined(LR_HAVE_SDL)
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <future>
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <time.h>
-#endif
-
+#include "app/Diagnostics.h"
 #include "app/SessionInput.h"
-#include "engine/backend/gl/FontAtlas.h"
-#include "engine/backend/gl/GlRenderer.h"
-#include "engine/backend/gl/Screenshot.h"
-#include "engine/backend/sdl/SdlApi.h"
-#include "engine/backend/sdl/SdlAudio.h"
-#include "engine/backend/sdl/SdlPlatform.h"
-#include "engine/backend/sdl/SdlWindow.h"
 #include "engine/core/Log.h"
 #include "engine/core/Workers.h"
-#include "engine/render/FontData.h"
+#include "engine/gui/DrawList.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureData.h"
 #include "engine/render/TextureUse.h"
+#include "engine/render/WorldFrame.h"
 #include "engine/services/SimulatedAds.h"
+#include "engine/services/Window.h"
 
 namespace app {
 
@@ -37,7 +27,7 @@ namespace {
 /// Escape) ends it. Returns true while the overlay holds the frame.
 bool overlayHolds(engine::SimulatedAds* ads, const engine::Input& input, int width, int height) {
     if (!ads || ads->overlay().empty()) return false;
-    engine::Rect close = engine::GlRenderer::overlayCloseRect(width, height);
+    engine::Rect close = engine::SimulatedAds::overlayCloseRect(width, height);
     glm::vec2 p = input.pointerPosition();
     float yTop = float(height) - p.y;
     using engine::PadButton;
@@ -63,107 +53,6 @@ void generateTextures(const engine::World& w) {
     for (auto& j : jobs) j.get();
 }
 
-/// Prints the monotonic clock (the clock other processes read too), in seconds.
-void stamp(const char* what) {
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    std::fprintf(stderr, "stamp %s %.6f\n", what, t);
-}
-
-/// Frame and render+present times of the frames after LANERUNNER_FRAME_STATS=N, and the
-/// renderer's own main-thread time in each (its code without the GL calls).
-struct FrameStats {
-    int64_t from = -1;
-    std::vector<double> frameMs, renderMs, ownMs;
-
-    void record(int64_t frameCount, double frameStart, double renderStart, double end, const engine::RenderStats& st) {
-        if (from < 0 || frameCount <= from) return;
-        frameMs.push_back((end - frameStart) * 1000.0);
-        renderMs.push_back((end - renderStart) * 1000.0);
-        if (st.ownMs >= 0) ownMs.push_back(st.ownMs);
-    }
-    void report(const engine::RenderStats& st) {
-        if (frameMs.empty()) return;
-        std::vector<double> f = frameMs, r = renderMs, o = ownMs;
-        std::sort(f.begin(), f.end());
-        std::sort(r.begin(), r.end());
-        std::sort(o.begin(), o.end());
-        auto at = [](const std::vector<double>& v, double q) {
-            return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
-        };
-        std::fprintf(
-            stderr,
-            "frame stats over %zu frames: median frame %.2f ms (p99 %.2f, max %.2f), render+present %.2f ms, "
-            "renderer's own code %.3f ms (p90 %.3f); last frame: %d draw calls, %d triangles, %d instances in %d "
-            "batches, %lld instance bytes uploaded, %d GL calls\n",
-            f.size(), at(f, 0.5), at(f, 0.99), f.back(), at(r, 0.5), at(o, 0.5), at(o, 0.9), st.drawCalls, st.triangles,
-            st.instances, st.batches, (long long)st.instanceBytesUploaded, st.glCalls);
-    }
-};
-
-/// LANERUNNER_FRAME_LOG=FILE: one line per presented frame with the time of each phase, what the
-/// renderer did and what the operating system saw of the frame, written at exit; for finding
-/// what slow frames have in common (tools/perf/frame_phases.py reads it).
-struct FrameLog {
-    struct Row {
-        int64_t frame;
-        double total, input, sim, render, wait, swap; // milliseconds
-        double cpu, mainCpu;                          // CPU time of every thread of the process, of the main thread
-        long minflt, majflt, nvcsw, nivcsw;           // the main thread's, this frame
-        int drawCalls;
-        int64_t uploaded;
-    };
-    std::string path;
-    std::vector<Row> rows;
-    Row cur{};
-    long minflt = 0, majflt = 0, nvcsw = 0, nivcsw = 0;
-    double cpu = 0, mainCpu = 0;
-
-    bool on() const { return !path.empty(); }
-    /// Counters of the operating system, taken at the start and the end of a frame.
-    void sample(bool end) {
-#if defined(__linux__)
-        rusage ru{};
-        getrusage(RUSAGE_THREAD, &ru);
-        timespec ts{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-        double c = double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        double m = double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
-        if (end) {
-            cur.minflt = ru.ru_minflt - minflt;
-            cur.majflt = ru.ru_majflt - majflt;
-            cur.nvcsw = ru.ru_nvcsw - nvcsw;
-            cur.nivcsw = ru.ru_nivcsw - nivcsw;
-            cur.cpu = c - cpu;
-            cur.mainCpu = m - mainCpu;
-        }
-        minflt = ru.ru_minflt;
-        majflt = ru.ru_majflt;
-        nvcsw = ru.ru_nvcsw;
-        nivcsw = ru.ru_nivcsw;
-        cpu = c;
-        mainCpu = m;
-#else
-        (void)end;
-#endif
-    }
-    void write() const {
-        if (!on()) return;
-        FILE* f = std::fopen(path.c_str(), "w");
-        if (!f) {
-            std::fprintf(stderr, "lanerunner: LANERUNNER_FRAME_LOG: cannot write '%s'\n", path.c_str());
-            return;
-        }
-        std::fprintf(f, "frame\ttotal\tinput\tsim\trender\twait\tswap\tcpu\tmain\tminflt\tmajflt\tnvcsw\tnivcsw\tdraws"
-                        "\tuploaded\n");
-        for (const Row& r : rows)
-            std::fprintf(f, "%lld\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\t%ld\t%ld\t%ld\t%ld\t%d\t%lld\n",
-                         (long long)r.frame, r.total, r.input, r.sim, r.render, r.wait, r.swap, r.cpu, r.mainCpu,
-                         r.minflt, r.majflt, r.nvcsw, r.nivcsw, r.drawCalls, (long long)r.uploaded);
-        std::fclose(f);
-    }
-};
-
 /// How often a loading screen is presented: the game's target rate, or 60 a second.
 int loadingPresentRate(const engine::Platform& platform) {
     const int target = platform.targetFrameRate();
@@ -175,14 +64,15 @@ int loadingPresentRate(const engine::Platform& platform) {
 struct WindowLoop::State {
     AppContext& ctx;
     const Options& opts;
-    engine::SdlWindow window;
-    engine::GlRenderer renderer;
+    engine::Window& window;
+    engine::Renderer& renderer;
     engine::SimulatedAds* simulatedAds = nullptr;
     SessionInput session; // the --input script, the autopilot and the --record replay
     engine::WindowCallbacks callbacks;
     std::vector<bool> shotTaken;
-    FrameStats stats;
-    FrameLog log;
+    engine::WorldFrame frameBuilder;
+    engine::DrawList overlay; // the ads' mock-ups and the debug overlay, above the GUI
+    Diagnostics diagnostics;
     std::string preparedScene;
     double last = 0;           // clock at the previous frame's step
     double frameStart = 0;     // clock at the start of the current frame
@@ -201,69 +91,63 @@ struct WindowLoop::State {
     // LANERUNNER_CONTEXT_LOSS=N: the GL context is destroyed and made again before frame N
     // is drawn (the path a phone or a browser takes when it drops the context).
     int64_t contextLossAt = -1;
-    // LANERUNNER_STAMPS: print the monotonic clock at the first present and after the last frame
-    // (start-up and quit times, measured by tools/perf/swap_stamps.py).
-    bool stamps = false, firstStamped = false;
 
-    State(AppContext& c, const Options& o) : ctx(c), opts(o) {}
+    State(AppContext& c, const Options& o, engine::Window& win, engine::Renderer& r)
+        : ctx(c), opts(o), window(win), renderer(r) {}
+
+    /// The world's step at clock time `now` (held while an interstitial shows); `loading` says
+    /// the frame was one of a loading screen. False when the trace cannot be written.
+    bool step(double now, glm::ivec2 size, bool& loading);
+    /// True when a loading screen's frame is to be shown: once a display refresh, or for a
+    /// screenshot.
+    bool showLoadingFrame();
+    /// Builds the frame (the ads' mock-ups and the debug overlay above it), draws it, takes the
+    /// screenshots due and presents it. False when a screenshot cannot be written.
+    bool present(FramePhases& t, glm::ivec2 size);
 };
 
-WindowLoop::WindowLoop(AppContext& ctx, const Options& opts) : s_(std::make_unique<State>(ctx, opts)) {}
+WindowLoop::WindowLoop(AppContext& ctx, const Options& opts, engine::Window& window, engine::Renderer& renderer)
+    : s_(std::make_unique<State>(ctx, opts, window, renderer)) {}
 WindowLoop::~WindowLoop() = default;
 
 int WindowLoop::open() {
     AppContext& ctx = s_->ctx;
     const Options& opts = s_->opts;
     engine::World& w = *ctx.world;
-    // The font's glyph fields are rasterized on a worker thread while SDL and the GL context
-    // come up; the worker only reads the font file (it is waited for on every way out).
-    engine::FontData font = engine::GlRenderer::fontOf(w);
-    auto fontJob = engine::runOnWorker([font] { return engine::FontAtlas::rasterize(font); });
-    struct WaitFor {
-        std::future<engine::FontRaster>& job;
-        ~WaitFor() {
-            if (job.valid()) job.wait();
-        }
-    } fontWait{fontJob};
+    // The font is made ready (its glyph fields rasterized on a worker) while the window and its
+    // graphics context come up.
+    s_->renderer.prepareFont(engine::FrameAssets(&w.assets()).font());
     // The sounds are synthesized on workers from here on, beside the window's start; a clip the
-    // menu asks for before its worker is done starts playing when it is. A browser has no
-    // workers: there the sounds, the audio device (no audio starts before a tap anyway) and the
-    // check of the other scenes come after the first frame.
+    // menu asks for before its worker is done starts playing when it is. The device opens once
+    // the window is up: its thread would wait for the driver's load. A browser has no workers:
+    // there the sounds, the audio device (no audio starts before a tap anyway) and the check of
+    // the other scenes come after the first frame.
 #if defined(__EMSCRIPTEN__)
     constexpr bool kAfterFirstFrame = true;
 #else
     constexpr bool kAfterFirstFrame = false;
 #endif
-    engine::SdlAudio::Synthesis sounds =
-        engine::SdlAudio::startSynthesis(engine::SdlAudio::recipesOf(w), kAfterFirstFrame);
-    std::vector<std::function<void()>> synthesisLater = std::move(sounds.later);
+    std::unique_ptr<engine::Audio> audio = s_->window.startSound(w, kAfterFirstFrame);
     std::string error;
 
     // The settings live in the platform's per-user data folder (on phones the app's storage).
     if (!opts.settingsGiven) {
-        std::string pref = engine::SdlWindow::prefPath();
+        std::string pref = s_->window.dataFolder();
         if (!pref.empty() && pref + "settings.txt" != ctx.settings.path() &&
             !ctx.settings.open(pref + "settings.txt") && ctx.settings.refusedPath()) {
             std::fprintf(stderr, "lanerunner: settings file: '%ssettings.txt' is not a regular file\n", pref.c_str());
             return 2;
         }
     }
-    // The device opens once the window is up: its thread would wait for the driver's load.
-    auto audio = std::make_unique<engine::SdlAudio>(w, true);
-    engine::SdlAudio* sdlAudio = audio.get();
-    audio->adopt(std::move(sounds));
     ctx.audio = std::move(audio);
-    ctx.platform = std::make_unique<engine::SdlPlatform>(w);
-#if defined(__EMSCRIPTEN__)
-    ctx.platform->setHasQuit(false); // a browser tab is closed, not quit
-#endif
+    ctx.platform = s_->window.makePlatform(w);
     engine::SimulatedAdsConfig adsConfig;
     adsConfig.windowed = true;
     auto ads = std::make_unique<engine::SimulatedAds>(w, adsConfig);
     s_->simulatedAds = ads.get();
     ctx.ads = std::move(ads);
+    linkServices(ctx);
     AppContext* cp = &ctx;
-    ctx.platform->setBeforeOpenLink([cp] { pauseRunningLevel(*cp); });
 
     // Each window run draws its own street unless --seed asks for one; the debug overlay shows
     // the seed so a run can be replayed.
@@ -284,7 +168,6 @@ int WindowLoop::open() {
     engine::WindowConfig config;
     config.width = opts.width;
     config.height = opts.height;
-    engine::sdl::waitForPreload();
     if (!s_->window.open(config, error)) {
         const bool hinted = error.find("--headless") != std::string::npos;
         std::fprintf(stderr, "lanerunner: %s%s\n", error.c_str(),
@@ -295,21 +178,21 @@ int WindowLoop::open() {
         std::fprintf(stderr, "lanerunner: renderer: %s\n", error.c_str());
         return 1;
     }
-    s_->renderer.setFont(fontJob.get());
     if (kAfterFirstFrame) {
         AppContext* c = &ctx;
+        engine::Window* window = &s_->window;
         s_->afterFirstFrame.push_back([c](std::string& why) { return checkOtherScenes(*c, why); });
-        s_->afterFirstFrame.push_back([sdlAudio](std::string&) {
-            sdlAudio->openDevice();
+        s_->afterFirstFrame.push_back([window](std::string&) {
+            window->openSoundDevice();
             return true;
         });
-        for (auto& job : synthesisLater)
+        for (auto& job : s_->window.takeSoundJobs())
             s_->afterFirstFrame.push_back([job = std::move(job)](std::string&) {
                 job();
                 return true;
             });
     } else {
-        sdlAudio->openDevice();
+        s_->window.openSoundDevice();
     }
     glm::ivec2 size = s_->window.drawableSize();
     ctx.screen.width = size.x;
@@ -322,19 +205,70 @@ int WindowLoop::open() {
 
     s_->callbacks.pause = [cp] { pauseRunningLevel(*cp); };
     s_->shotTaken.assign(opts.screenshots.size(), false);
-    // LANERUNNER_FRAME_STATS=N: report median frame figures over the frames after frame N.
-    if (const char* statsEnv = std::getenv("LANERUNNER_FRAME_STATS")) {
-        s_->stats.from = std::atoll(statsEnv);
-        s_->renderer.setOwnTiming(true);
-    }
-    if (const char* logEnv = std::getenv("LANERUNNER_FRAME_LOG")) {
-        s_->log.path = logEnv;
-        s_->log.rows.reserve(opts.frames > 0 ? size_t(opts.frames) : 1 << 16);
-    }
-    s_->stamps = std::getenv("LANERUNNER_STAMPS") != nullptr;
+    s_->diagnostics.open(s_->renderer, opts.frames);
     if (const char* lossEnv = std::getenv("LANERUNNER_CONTEXT_LOSS")) s_->contextLossAt = std::atoll(lossEnv);
     s_->last = s_->window.seconds();
     return 0;
+}
+
+bool WindowLoop::State::step(double now, glm::ivec2 size, bool& loading) {
+    const int64_t frameNo = ctx.world->time().frameCount + 1;
+    double dt = session.stepFor(frameNo, opts.dtGiven ? opts.dt : std::min(now - last, 1.0 / 3.0));
+    last = now;
+    if (overlayHolds(simulatedAds, ctx.input, size.x, size.y)) return true;
+    engine::World& w = *ctx.world;
+    // Escape on a desktop is the back button: it pauses a running level like the pause button.
+    if (ctx.input.getKeyDown(engine::Key::Escape)) pauseRunningLevel(ctx);
+    session.stepUsed(ctx, dt);
+    w.step(dt);
+    if (!ctx.trace.writeFrame(w)) {
+        std::fprintf(stderr, "lanerunner: --trace: %s\n", ctx.trace.error().c_str());
+        failed = true;
+        return false;
+    }
+    if (w.sceneName() != preparedScene) {
+        preparedScene = w.sceneName();
+        generateTextures(w);
+    }
+    loading = ctx.platform->takeLoadingFrame();
+    return true;
+}
+
+bool WindowLoop::State::showLoadingFrame() {
+    const int64_t frame = ctx.world->time().frameCount;
+    bool shotDue = false;
+    for (size_t i = 0; i < opts.screenshots.size(); ++i)
+        shotDue = shotDue || (!shotTaken[i] && opts.screenshots[i].frame == frame);
+    if (!shotDue && window.seconds() < presentNotBefore) return false;
+    presentNotBefore = frameStart + 1.0 / double(loadingPresentRate(*ctx.platform));
+    return true;
+}
+
+bool WindowLoop::State::present(FramePhases& t, glm::ivec2 size) {
+    engine::World& w = *ctx.world;
+    t.renderStart = window.seconds();
+    overlay.clear();
+    if (simulatedAds) simulatedAds->drawMockups(overlay, size.x, size.y, renderer);
+    diagnostics.drawOverlay(w, renderer, size.x, size.y, overlay);
+    renderer.render(frameBuilder.build(w, size.x, size.y, &overlay));
+    t.renderDone = window.seconds();
+    std::string error;
+    for (size_t i = 0; i < opts.screenshots.size(); ++i)
+        if (!shotTaken[i] && opts.screenshots[i].frame == w.time().frameCount) {
+            shotTaken[i] = true;
+            if (!renderer.saveScreenshot(opts.screenshots[i].file, size.x, size.y, error)) {
+                std::fprintf(stderr, "lanerunner: --screenshot: %s\n", error.c_str());
+                failed = true;
+                return false;
+            }
+        }
+    t.swapStart = window.seconds();
+    window.swap();
+    ++framesRun;
+    presentedNow = true;
+    t.end = window.seconds();
+    diagnostics.framePresented(w.time().frameCount, t, renderer.stats());
+    return true;
 }
 
 bool WindowLoop::frame() {
@@ -356,11 +290,13 @@ bool WindowLoop::frame() {
         }
     }
 
-    s.frameStart = s.window.seconds();
-    if (s.log.on()) s.log.sample(false);
+    FramePhases t;
+    t.start = s.frameStart = s.window.seconds();
+    s.diagnostics.frameStarted();
     if (!s.window.pumpEvents(ctx.input, s.callbacks)) return false;
     if (s.window.inBackground()) {
-        // No GL while in the background; wake up now and then for the return to the foreground.
+        // Nothing is drawn while in the background; wake up now and then for the return to the
+        // foreground.
         s.window.waitEvent(100);
         s.last = s.window.seconds();
         return true;
@@ -369,34 +305,13 @@ bool WindowLoop::frame() {
     ctx.screen.width = size.x;
     ctx.screen.height = size.y;
 
-    const int64_t frameNo = w.time().frameCount + 1;
-    s.session.feed(ctx, frameNo);
+    s.session.feed(ctx, w.time().frameCount + 1);
     ctx.input.beginFrame();
-    // Read from the input service so scripted key presses toggle the overlay too.
-    if (ctx.input.getKeyDown(engine::Key::F3) || ctx.input.getKeyDown(engine::Key::Backquote))
-        s.renderer.setDebugOverlay(!s.renderer.debugOverlay());
+    s.diagnostics.readKeys(ctx.input);
 
-    double now = s.window.seconds();
-    const double simStart = now;
-    double dt = s.session.stepFor(frameNo, opts.dtGiven ? opts.dt : std::min(now - s.last, 1.0 / 3.0));
-    s.last = now;
+    t.simStart = s.window.seconds();
     bool loading = false;
-    if (!overlayHolds(s.simulatedAds, ctx.input, size.x, size.y)) {
-        // Escape on a desktop is the back button: it pauses a running level like the pause button.
-        if (ctx.input.getKeyDown(engine::Key::Escape)) pauseRunningLevel(ctx);
-        s.session.stepUsed(ctx, dt);
-        w.step(dt);
-        if (!ctx.trace.writeFrame(w)) {
-            std::fprintf(stderr, "lanerunner: --trace: %s\n", ctx.trace.error().c_str());
-            s.failed = true;
-            return false;
-        }
-        if (w.sceneName() != s.preparedScene) {
-            s.preparedScene = w.sceneName();
-            generateTextures(w);
-        }
-        loading = ctx.platform->takeLoadingFrame();
-    }
+    if (!s.step(t.simStart, size, loading)) return false;
 
     if (w.time().frameCount == s.contextLossAt) {
         s.contextLossAt = -1;
@@ -412,56 +327,11 @@ bool WindowLoop::frame() {
     // While the street builds, the frames of its loading timeline run back to back, each with
     // its real step; only the loading screen's present waits for the next display refresh.
     s.loadingNow = loading;
-    if (loading) {
-        bool shotDue = false;
-        for (size_t i = 0; i < opts.screenshots.size(); ++i)
-            shotDue = shotDue || (!s.shotTaken[i] && opts.screenshots[i].frame == w.time().frameCount);
-        if (!shotDue && s.window.seconds() < s.presentNotBefore) {
-            ++s.framesRun;
-            if (ctx.platform->quitRequested()) return false;
-            return opts.frames < 0 || s.framesRun < opts.frames;
-        }
-        s.presentNotBefore = s.frameStart + 1.0 / double(loadingPresentRate(*ctx.platform));
+    if (loading && !s.showLoadingFrame()) {
+        ++s.framesRun;
+    } else if (!s.present(t, size)) {
+        return false;
     }
-
-    double renderStart = s.window.seconds();
-    s.renderer.render(w, size.x, size.y);
-    const double renderDone = s.window.seconds();
-    std::string error;
-    for (size_t i = 0; i < opts.screenshots.size(); ++i)
-        if (!s.shotTaken[i] && opts.screenshots[i].frame == w.time().frameCount) {
-            s.shotTaken[i] = true;
-            if (!engine::saveScreenshot(opts.screenshots[i].file, size.x, size.y, error)) {
-                std::fprintf(stderr, "lanerunner: --screenshot: %s\n", error.c_str());
-                s.failed = true;
-                return false;
-            }
-        }
-    const double swapStart = s.window.seconds();
-    s.window.swap();
-    if (s.stamps && !s.firstStamped) {
-        s.firstStamped = true;
-        stamp("first-present");
-    }
-    ++s.framesRun;
-    s.presentedNow = true;
-    double end = s.window.seconds();
-    s.stats.record(w.time().frameCount, s.frameStart, renderStart, end, s.renderer.stats());
-    if (s.log.on()) {
-        FrameLog::Row& r = s.log.cur;
-        r.frame = w.time().frameCount;
-        r.total = (end - s.frameStart) * 1000.0;
-        r.input = (simStart - s.frameStart) * 1000.0;
-        r.sim = (renderStart - simStart) * 1000.0;
-        r.render = (renderDone - renderStart) * 1000.0;
-        r.wait = s.renderer.fenceWaitMs();
-        r.swap = (end - swapStart) * 1000.0;
-        r.drawCalls = s.renderer.stats().drawCalls;
-        r.uploaded = s.renderer.stats().instanceBytesUploaded;
-        s.log.sample(true);
-        s.log.rows.push_back(r);
-    }
-    s.renderer.setFrameTime(float((end - s.frameStart) * 1000.0));
     if (ctx.platform->quitRequested()) return false;
     return opts.frames < 0 || s.framesRun < opts.frames;
 }
@@ -472,7 +342,7 @@ void WindowLoop::pace() {
     int target = s.ctx.platform->targetFrameRate();
     if (target <= 0) return;
     double wait = 1.0 / double(target) - (s.window.seconds() - s.frameStart);
-    if (wait > 0.002) engine::SdlWindow::sleep(wait - 0.001);
+    if (wait > 0.002) s.window.sleepFor(wait - 0.001);
 }
 
 bool WindowLoop::loadingUnshown() const { return s_->loadingNow && !s_->presentedNow; }
@@ -488,10 +358,7 @@ bool WindowLoop::contextRestored() {
     return false;
 }
 
-void WindowLoop::reportStats() {
-    s_->stats.report(s_->renderer.stats());
-    s_->log.write();
-}
+void WindowLoop::reportStats() { s_->diagnostics.report(s_->renderer.stats()); }
 
 int WindowLoop::finish() {
     State& s = *s_;
@@ -516,16 +383,16 @@ int WindowLoop::finish() {
     return 0;
 }
 
-int runWindowed(AppContext& ctx, const Options& opts) {
-    WindowLoop loop(ctx, opts);
+int runWindowed(AppContext& ctx, const Options& opts, engine::Window& window, engine::Renderer& renderer) {
+    WindowLoop loop(ctx, opts, window, renderer);
     if (int code = loop.open()) return code;
     while (loop.frame()) loop.pace();
-    if (std::getenv("LANERUNNER_STAMPS")) stamp("last-frame");
     loop.reportStats();
     int code = loop.finish();
 #if !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
     // Everything asked for is written (the trace closed, settings are written as they change):
-    // tearing down the world, the GL context and SDL frees nothing the OS does not, and takes
+    // tearing down the world, the graphics context and the window frees nothing the OS does not,
+    // and takes
     // tens of milliseconds. A phone or a browser ends the app its own way.
     ctx.trace.close(); // already closed unless the run failed first
     std::fflush(nullptr);
@@ -536,11 +403,3 @@ int runWindowed(AppContext& ctx, const Options& opts) {
 }
 
 } // namespace app
-
-#else
-
-namespace app {
-int runWindowed(AppContext&, const Options&) { return 1; }
-} // namespace app
-
-#endif

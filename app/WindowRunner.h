@@ -1,11 +1,15 @@
-// The windowed frame loop: SDL2 window with an OpenGL ES 3 renderer, real clock, sound mixed by the
-// game, simulated ads drawn on screen, app lifecycle handling, screenshots and the debug overlay.
+// The windowed frame loop on any window and renderer (main picks the backend): real clock, sound
+// mixed by the game, simulated ads drawn on screen, app lifecycle handling, screenshots and the
+// diagnostics (app/Diagnostics.h).
 #pragma once
 #include <memory>
 
 #include "app/AppSetup.h"
-// Included by main.cpp with this header: on Android main() becomes SDL_main.
-#include "engine/backend/sdl/SdlMain.h"
+
+namespace engine {
+class Renderer;
+class Window;
+} // namespace engine
 
 namespace app {
 
@@ -13,7 +17,8 @@ namespace app {
 /// per-frame callback drive the same frame.
 class WindowLoop {
 public:
-    WindowLoop(AppContext& ctx, const Options& opts);
+    /// Runs in `window` (not yet open) and draws with `renderer`; both outlive the loop.
+    WindowLoop(AppContext& ctx, const Options& opts, engine::Window& window, engine::Renderer& renderer);
     ~WindowLoop();
     WindowLoop(const WindowLoop&) = delete;
     WindowLoop& operator=(const WindowLoop&) = delete;
@@ -54,6 +59,6 @@ private:
 
 /// Installs the window backend's services, loads the first scene and runs frames until the
 /// window closes, --frames is reached or the game quits. Returns the exit code.
-int runWindowed(AppContext& ctx, const Options& opts);
+int runWindowed(AppContext& ctx, const Options& opts, engine::Window& window, engine::Renderer& renderer);
 
 } // namespace app

@@ -8,6 +8,7 @@
 #include "app/AppSetup.h"
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
+#include "engine/backend/headless/HeadlessServices.h"
 #include "engine/core/Log.h"
 #include "engine/core/Workers.h"
 
@@ -19,7 +20,11 @@
 #include "app/WebRunner.h"
 #endif
 #if defined(LR_WINDOW)
+// The window backend: the SDL window and the GL renderer (on Android main() becomes SDL_main).
+#include "engine/backend/gl/GlRenderer.h"
 #include "engine/backend/sdl/SdlApi.h"
+#include "engine/backend/sdl/SdlMain.h"
+#include "engine/backend/sdl/SdlWindow.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -65,11 +70,18 @@ int main(int argc, char** argv) {
     }
     std::string error;
 #if defined(LR_WINDOW) && defined(__EMSCRIPTEN__)
-    if (!opts.headless) return app::runInBrowser(std::move(owner));
+    if (!opts.headless)
+        return app::runInBrowser(std::move(owner), std::make_unique<engine::SdlWindow>(),
+                                 std::make_unique<engine::GlRenderer>());
 #elif defined(LR_WINDOW)
-    if (!opts.headless) return app::runWindowed(ctx, opts);
+    if (!opts.headless) {
+        engine::SdlWindow window;
+        engine::GlRenderer renderer;
+        return app::runWindowed(ctx, opts, window, renderer);
+    }
 #endif
-    app::installHeadlessServices(ctx);
+    engine::makeHeadlessServices(*ctx.world, ctx.audio, ctx.platform, ctx.ads);
+    app::linkServices(ctx);
     if (!app::startFirstScene(ctx, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

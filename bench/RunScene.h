@@ -12,6 +12,7 @@
 #include "app/AppSetup.h"
 #include "app/HeadlessRunner.h"
 #include "engine/backend/headless/HeadlessAudio.h"
+#include "engine/backend/headless/HeadlessServices.h"
 #include "engine/core/Entity.h"
 #include "engine/input/InputScript.h"
 #include "game/items/Item.h"
@@ -94,7 +95,8 @@ public:
         if (!m_replay) opts.sets = {"GameAttribute.ageless=true"};
         std::string err;
         if (app::SetupResult r = app::setupApp(m_ctx, opts); !r.ready()) return fail(r.message);
-        app::installHeadlessServices(m_ctx);
+        engine::makeHeadlessServices(*m_ctx.world, m_ctx.audio, m_ctx.platform, m_ctx.ads);
+        app::linkServices(m_ctx);
         if (!app::startFirstScene(m_ctx, err)) return fail(err);
         return true;
     }

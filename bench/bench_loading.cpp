@@ -13,6 +13,7 @@
 #include "AllocCounter.h"
 #include "RunScene.h"
 #if defined(LR_HAVE_SDL)
+#include "WorldRenderer.h"
 #include "engine/backend/gl/GlRenderer.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #endif
@@ -68,7 +69,7 @@ void BM_LoadingFramesRendered(benchmark::State& state) {
     std::vector<double> step, render, share;
     int frames = 0;
     for (auto _ : state) {
-        engine::GlRenderer renderer;
+        lrbench::WorldRenderer renderer;
         if (!renderer.init(error)) {
             state.SkipWithError(error.c_str());
             return;
@@ -84,7 +85,7 @@ void BM_LoadingFramesRendered(benchmark::State& state) {
             Clock::time_point t0 = Clock::now();
             scene.stepRaw();
             Clock::time_point t1 = Clock::now();
-            renderer.render(w, config.width, config.height);
+            renderer.draw(w, config.width, config.height);
             renderer.finish();
             window.swap();
             Clock::time_point t2 = Clock::now();

@@ -18,12 +18,13 @@
 #if defined(LR_HAVE_SDL)
 #include "AllocCounter.h"
 #include "RunScene.h"
+#include "WorldRenderer.h"
 #include "engine/backend/gl/GlRenderer.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/content/procedural/MeshGen.h"
 #include "engine/content/procedural/TextureGen.h"
 #include "engine/render/Camera.h"
-#include "engine/render/FrameDescription.h"
+#include "engine/render/FrameBuilder.h"
 #include "engine/render/Light.h"
 #include "engine/render/MaterialData.h"
 #include "engine/render/MeshRenderer.h"
@@ -160,7 +161,7 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
     Baseline base;
     Corridor one(1), sixteen(16);
     // One renderer each: their GPU caches are keyed by asset ids, which the worlds share.
-    engine::GlRenderer runRenderer, layerRenderer, oneRenderer, sixteenRenderer;
+    lrbench::WorldRenderer runRenderer, layerRenderer, oneRenderer, sixteenRenderer;
     if (!runRenderer.init(error) || !layerRenderer.init(error) || !oneRenderer.init(error) ||
         !sixteenRenderer.init(error)) {
         state.SkipWithError(error.c_str());
@@ -168,10 +169,10 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
     }
     for (int i = 0; i < 600; ++i) { // uploads and texture generation happen here, not in the figures
         scene.frame();
-        runRenderer.render(*scene.context().world, kWidth, kHeight);
-        layerRenderer.render(base.world, kWidth, kHeight);
-        oneRenderer.render(one.world, kWidth, kHeight);
-        sixteenRenderer.render(sixteen.world, kWidth, kHeight);
+        runRenderer.draw(*scene.context().world, kWidth, kHeight);
+        layerRenderer.draw(base.world, kWidth, kHeight);
+        oneRenderer.draw(one.world, kWidth, kHeight);
+        sixteenRenderer.draw(sixteen.world, kWidth, kHeight);
         runRenderer.finish();
     }
     std::vector<double> run, layer, runCpu, layerCpu, ref1, ref16, own, runSubmit, ref16Submit;
@@ -180,9 +181,9 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
     // Render + glFinish; `submit` gets the part until render() returns: the main thread's work,
     // ours and the driver's (its vertex processing and binning), before the rasteriser's threads
     // are given the frame.
-    auto timed = [](engine::GlRenderer& r, engine::World& w, std::vector<double>* submit = nullptr) {
+    auto timed = [](lrbench::WorldRenderer& r, engine::World& w, std::vector<double>* submit = nullptr) {
         Clock::time_point t0 = Clock::now();
-        r.render(w, kWidth, kHeight);
+        r.draw(w, kWidth, kHeight);
         if (submit) submit->push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         r.finish();
         return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -195,7 +196,7 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
         if (frames % 2 == 1) {
             // The own-time frame: the same work, its GL calls timed; kept out of the other figures.
             runRenderer.setOwnTiming(true);
-            runRenderer.render(*scene.context().world, kWidth, kHeight);
+            runRenderer.draw(*scene.context().world, kWidth, kHeight);
             runRenderer.setOwnTiming(false);
             runRenderer.finish();
             own.push_back(runRenderer.stats().ownMs);
@@ -207,13 +208,13 @@ void BM_RenderRunFrameVsLayer(benchmark::State& state) {
         size_t a0 = lrbench::allocations();
         double c0 = cpuMs();
         Clock::time_point t0 = Clock::now();
-        runRenderer.render(*scene.context().world, kWidth, kHeight);
+        runRenderer.draw(*scene.context().world, kWidth, kHeight);
         runSubmit.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         runRenderer.finish();
         Clock::time_point t1 = Clock::now();
         double c1 = cpuMs();
         renderAllocs += lrbench::allocations() - a0; // operator new only: the C driver's mallocs are not ours
-        layerRenderer.render(base.world, kWidth, kHeight);
+        layerRenderer.draw(base.world, kWidth, kHeight);
         layerRenderer.finish();
         Clock::time_point t2 = Clock::now();
         double c2 = cpuMs();

@@ -17,6 +17,7 @@
 #if defined(LR_HAVE_SDL)
 #include "RunScene.h"
 #include "engine/backend/gl/Gl.h"
+#include "WorldRenderer.h"
 #include "engine/backend/gl/GlRenderer.h"
 #include "engine/backend/sdl/SdlWindow.h"
 
@@ -43,7 +44,7 @@ double cpuMs() {
 struct Screen {
     int width, height;
     engine::SdlWindow window;
-    engine::GlRenderer renderer;
+    lrbench::WorldRenderer renderer;
 
     bool open(std::string& error) {
         engine::WindowConfig config;
@@ -58,7 +59,7 @@ struct Screen {
         window.makeCurrent();
         double c0 = cpuMs();
         Clock::time_point t0 = Clock::now();
-        renderer.render(world, width, height);
+        renderer.draw(world, width, height);
         renderer.finish();
         double draw = msSince(t0);
         Clock::time_point t1 = Clock::now();

@@ -29,6 +29,8 @@ enum class DrawKind : uint8_t {
 /// One command; rect is absolute and clip is the clipping rectangle in force (absolute).
 struct DrawCommand {
     DrawKind kind = DrawKind::Box;
+    /// Label: drawn without the outline that light text otherwise gets (hasTextOutline).
+    bool noOutline = false;
     Rect rect;
     Rect clip;
     TextureRef texture;
@@ -38,6 +40,8 @@ struct DrawCommand {
     TextAnchor alignment = TextAnchor::MiddleCenter;
     uint32_t textOffset = 0;
     uint32_t textLength = 0;
+    /// Box: scale of its corners (1 = the atlas's own size).
+    float borderScale = 1;
     /// The visible part: rect clipped (for labels with a zero-size rect, the clip itself).
     Rect visible() const;
 };

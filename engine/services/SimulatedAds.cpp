@@ -1,8 +1,12 @@
 // Simulated ads SDK and video-ad service: delayed loads, optional failure, recorded calls.
 #include "engine/services/SimulatedAds.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+
+#include "engine/gui/DrawList.h"
+#include "engine/gui/TextMetrics.h"
 
 namespace engine {
 
@@ -15,6 +19,16 @@ const char* sizeName(BannerSize s) {
     const EnumInfo& info = enumInfo(s);
     return i >= 0 && i < info.count ? info.names[i] : "?";
 }
+/// How a placeholder names its banner size.
+const char* mockupName(BannerSize s) {
+    switch (s) {
+    case BannerSize::Smart: return "smart banner";
+    case BannerSize::Banner320x50: return "banner 320 x 50";
+    case BannerSize::MediumRect300x250: return "medium rectangle 300 x 250";
+    }
+    return "banner";
+}
+
 const char* positionName(BannerPosition p) {
     int i = int(p);
     const EnumInfo& info = enumInfo(p);
@@ -269,6 +283,64 @@ Rect SimulatedAds::bannerRect(BannerSize size, BannerPosition position, int scre
     case BannerPosition::BottomRight: return Rect{sw - w, sh - h, w, h};
     }
     return Rect{0, 0, w, h};
+}
+
+Rect SimulatedAds::overlayCloseRect(int width, int height) {
+    float s = std::max(48.0f, float(std::min(width, height)) * 0.09f);
+    return Rect{float(width) - s - s * 0.35f, s * 0.35f, s, s};
+}
+
+void SimulatedAds::drawMockups(DrawList& out, int width, int height, const TextMetrics& metrics) const {
+    const Rect screen{0, 0, float(width), float(height)};
+    auto fill = [&](const Rect& r, Color color) {
+        DrawCommand c;
+        c.kind = DrawKind::Texture; // no texture: a flat colour
+        c.rect = r;
+        c.clip = screen;
+        c.color = color;
+        out.add(c);
+    };
+    auto label = [&](std::string_view text, const Rect& r, float size, Color color) {
+        DrawCommand c;
+        c.kind = DrawKind::Label;
+        c.rect = r;
+        c.clip = screen;
+        c.color = color;
+        c.fontSize = size;
+        c.alignment = TextAnchor::MiddleCenter;
+        c.noOutline = true;
+        out.add(c, text);
+    };
+    char text[160];
+    for (const Banner& b : m_banners) {
+        if (!isVisible(b)) continue;
+        Rect r = bannerRect(b.size, b.position, width, height);
+        fill(r, Color{0.93f, 0.94f, 0.96f, 0.96f});
+        DrawCommand frame;
+        frame.kind = DrawKind::Box;
+        frame.rect = r;
+        frame.clip = screen;
+        frame.color = Color{0.3f, 0.35f, 0.45f, 0.5f};
+        frame.borderScale = 0.5f;
+        out.add(frame);
+        std::snprintf(text, sizeof text, "Ad - %s", mockupName(b.size));
+        label(text, r, std::clamp(r.height * 0.32f, 10.0f, 22.0f), Color{0.15f, 0.18f, 0.25f, 1});
+    }
+    if (m_overlay.empty()) return;
+    fill(screen, Color{0.05f, 0.06f, 0.1f, 0.92f});
+    Rect card{float(width) * 0.15f, float(height) * 0.18f, float(width) * 0.7f, float(height) * 0.64f};
+    fill(card, Color{0.95f, 0.96f, 0.98f, 1});
+    float big = std::max(18.0f, float(height) * 0.06f);
+    std::snprintf(text, sizeof text, "Simulated %s ad", m_overlay.c_str());
+    // On a narrow (upright) screen the lines shrink to fit the card.
+    const float fit = card.width * 0.9f, wide = metrics.textWidth(text, big);
+    if (wide > fit) big *= fit / wide;
+    label(text, Rect{card.x, card.y, card.width, card.height * 0.6f}, big, Color{0.15f, 0.2f, 0.35f, 1});
+    label("Tap the X to close", Rect{card.x, card.y + card.height * 0.5f, card.width, card.height * 0.4f},
+          big * 0.55f, Color{0.35f, 0.4f, 0.5f, 1});
+    Rect close = overlayCloseRect(width, height);
+    fill(close, Color{0.9f, 0.25f, 0.25f, 1});
+    label("X", close, close.height * 0.6f, Color{1, 1, 1, 1});
 }
 
 } // namespace engine

@@ -1,7 +1,8 @@
 // Ads without a network: loads finish after a delay (frames headless, seconds in a window) and
-// can be set to fail. Every call is recorded as an "ad sdk ..." trace event. The window backend
-// draws the visible banners as labelled placeholders and an interstitial as an overlay that
-// holds the game until closed; headless shows never block.
+// can be set to fail. Every call is recorded as an "ad sdk ..." trace event. In a window the
+// visible banners are drawn as labelled placeholders and an interstitial as an overlay that
+// holds the game until closed (drawMockups, into the frame's overlay list); headless shows never
+// block.
 #pragma once
 #include <functional>
 #include <string>
@@ -11,6 +12,9 @@
 #include "engine/services/Ads.h"
 
 namespace engine {
+
+class DrawList;
+class TextMetrics;
 
 struct SimulatedAdsConfig {
     /// Windowed: loads count unscaled seconds and interstitials hold the game until closed.
@@ -78,6 +82,12 @@ public:
     const std::string& overlay() const { return m_overlay; }
     /// Closes the overlay; a rewarded video watched this way grants its reward.
     void closeOverlay();
+    /// Close button of the interstitial overlay, in pixels from the top-left.
+    static Rect overlayCloseRect(int width, int height);
+    /// Draws the mock-ups on a screen of width x height: each visible banner as a labelled
+    /// placeholder, then the interstitial overlay (dimmed screen, card, close button) if one shows;
+    /// `text` measures the labels.
+    void drawMockups(DrawList& out, int width, int height, const TextMetrics& text) const;
 
 private:
     struct Pending {

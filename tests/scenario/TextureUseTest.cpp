@@ -8,6 +8,7 @@
 
 #include "app/AppSetup.h"
 #include "app/HeadlessRunner.h"
+#include "engine/backend/headless/HeadlessServices.h"
 #include "engine/core/World.h"
 #include "engine/render/TextureData.h"
 #include "engine/render/TextureUse.h"
@@ -34,7 +35,8 @@ TEST(TextureUse, EachSceneNamesWhatItCanDrawAndUploadedTexturesAreDone) {
     std::string err;
     app::SetupResult setup = app::setupApp(ctx, opts);
     ASSERT_TRUE(setup.ready()) << setup.message;
-    app::installHeadlessServices(ctx);
+    engine::makeHeadlessServices(*ctx.world, ctx.audio, ctx.platform, ctx.ads);
+    app::linkServices(ctx);
     ASSERT_TRUE(app::startFirstScene(ctx, err)) << err;
     engine::World& w = *ctx.world;
 

@@ -12,14 +12,13 @@
 #include "engine/backend/gl/GuiAtlas.h"
 #include "engine/backend/gl/GuiBatch.h"
 #include "engine/backend/gl/SceneRenderer.h"
+#include "engine/backend/gl/Screenshot.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
-#include "engine/gui/GuiSystem.h"
+#include "engine/core/Workers.h"
+#include "engine/gui/DrawList.h"
 #include "engine/gui/TextStyle.h"
-#include "engine/render/Camera.h"
 #include "engine/render/FontData.h"
-#include "engine/render/Materials.h"
-#include "engine/services/SimulatedAds.h"
+#include "engine/render/RenderFrame.h"
 
 namespace engine {
 
@@ -27,32 +26,14 @@ namespace {
 
 glm::vec4 toVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
-const char* sizeName(BannerSize s) {
-    switch (s) {
-    case BannerSize::Smart: return "smart banner";
-    case BannerSize::Banner320x50: return "banner 320 x 50";
-    case BannerSize::MediumRect300x250: return "medium rectangle 300 x 250";
-    }
-    return "banner";
-}
-
 } // namespace
 
 GlRenderer::GlRenderer() = default;
 GlRenderer::~GlRenderer() {
+    if (m_fontJob.valid()) m_fontJob.wait(); // the worker reads the font file
     for (void* f : m_fences)
         if (f) glDeleteSync(static_cast<GLsync>(f));
     dropSceneTarget();
-}
-
-void GlRenderer::sceneSize(int width, int height, int& sceneWidth, int& sceneHeight) {
-    sceneWidth = width;
-    sceneHeight = height;
-    double pixels = double(width) * double(height);
-    if (pixels <= kMaxScenePixels) return;
-    double k = std::sqrt(kMaxScenePixels / pixels);
-    sceneWidth = std::max(1, int(double(width) * k));
-    sceneHeight = std::max(1, int(double(height) * k));
 }
 
 void GlRenderer::dropSceneTarget() {
@@ -94,18 +75,14 @@ bool GlRenderer::init(std::string& error) {
     if (!m_batch->init(error)) return false;
     m_atlas = std::make_unique<GuiAtlas>();
     m_font = std::make_unique<FontAtlas>();
+    if (m_fontJob.valid()) setFont(m_fontJob.get());
     return true;
 }
 
-FontData GlRenderer::fontOf(const World& world) {
-    const Assets& a = world.assets();
-    uint32_t id = a.find(AssetKind::Font, "default");
-    if (!id) {
-        auto all = a.all(AssetKind::Font);
-        if (!all.empty()) id = all.front();
-    }
-    const FontData* f = id ? a.data<FontData>(id) : nullptr;
-    return f ? *f : FontData{};
+void GlRenderer::prepareFont(const FontData& font) {
+    m_fontData = font;
+    m_fontKnown = true;
+    m_fontJob = runOnWorker([font] { return FontAtlas::rasterize(font); });
 }
 
 void GlRenderer::onContextLost() {
@@ -127,15 +104,13 @@ bool GlRenderer::onContextRestored(std::string& error) {
         onContextLost();
         return false;
     }
-    // The glyphs lived in the old atlas: the next frame rasterises the font again.
-    m_fontTried = false;
+    // The glyphs lived in the old atlas: the font is rasterised again now (text is measured
+    // before the next frame is drawn), or by the next frame when none was loaded yet.
+    if (m_fontKnown)
+        setFont(FontAtlas::rasterize(m_fontData));
+    else
+        m_fontTried = false;
     return true;
-}
-
-void GlRenderer::fontOf(const World& world, std::string& path, float& atlasSize) {
-    FontData f = fontOf(world);
-    path = f.path;
-    atlasSize = f.atlasSize;
 }
 
 void GlRenderer::setFont(const FontRaster& raster) {
@@ -145,18 +120,25 @@ void GlRenderer::setFont(const FontRaster& raster) {
         logDiagf("font: cannot read %s: using the built-in font", raster.path.c_str());
 }
 
-void GlRenderer::loadFont(World& world) { setFont(FontAtlas::rasterize(fontOf(world))); }
+void GlRenderer::loadFont(const FrameAssets& assets) {
+    m_fontData = assets.font();
+    m_fontKnown = true;
+    setFont(FontAtlas::rasterize(m_fontData));
+}
+
+float GlRenderer::textWidth(std::string_view text, float size) const { return m_font ? m_font->measure(text, size) : 0; }
+
+float GlRenderer::lineHeight(float size) const { return m_font ? m_font->lineHeight(size) : size; }
+
+bool GlRenderer::saveScreenshot(const std::string& file, int width, int height, std::string& error) {
+    return engine::saveScreenshot(file, width, height, error);
+}
 
 void GlRenderer::finish() { glFinish(); }
 
 void GlRenderer::setOwnTiming(bool on) {
     m_ownTiming = on;
     gl::setCallTiming(on);
-}
-
-Rect GlRenderer::overlayCloseRect(int width, int height) {
-    float s = std::max(48.0f, float(std::min(width, height)) * 0.09f);
-    return Rect{float(width) - s - s * 0.35f, s * 0.35f, s, s};
 }
 
 void GlRenderer::nineSlice(const Rect& r, int page, const glm::vec4& uv, float srcW, float srcH, float border,
@@ -173,11 +155,11 @@ void GlRenderer::nineSlice(const Rect& r, int page, const glm::vec4& uv, float s
                           glm::vec4(us[i], vs[j], us[i + 1], vs[j + 1]), page, color, GuiMode::Image, clip);
 }
 
-void GlRenderer::drawList(World& world, const DrawList& list) {
+void GlRenderer::drawList(const FrameAssets& assets, const DrawList& list) {
     for (const DrawCommand& c : list.commands()) {
         switch (c.kind) {
         case DrawKind::Texture: {
-            AtlasRegion r = c.texture ? m_atlas->texture(world, c.texture) : m_atlas->white();
+            AtlasRegion r = c.texture ? m_atlas->texture(assets, c.texture) : m_atlas->white();
             if (!r.valid()) r = m_atlas->white();
             if (r.slice > 0) {
                 // Corners keep their size, shrinking only when the rectangle is smaller than the image.
@@ -191,76 +173,21 @@ void GlRenderer::drawList(World& world, const DrawList& list) {
         }
         case DrawKind::Box: {
             const AtlasRegion& r = m_atlas->box();
-            nineSlice(c.rect, r.page, r.uv, float(r.width), float(r.height), float(r.slice), 1.0f, toVec(c.color),
-                      c.clip);
+            nineSlice(c.rect, r.page, r.uv, float(r.width), float(r.height), float(r.slice), c.borderScale,
+                      toVec(c.color), c.clip);
             break;
         }
         case DrawKind::Label: {
             float size = c.fontSize > 0 ? c.fontSize : 18.0f;
             m_font->draw(*m_batch, *m_atlas, list.text(c), c.rect, size, toVec(c.color), c.alignment, c.clip,
-                         hasTextOutline(c.color));
+                         !c.noOutline && hasTextOutline(c.color));
             break;
         }
         }
     }
 }
 
-void GlRenderer::drawAds(World& world, int width, int height) {
-    auto* ads = dynamic_cast<SimulatedAds*>(world.service<AdsSdk>());
-    if (!ads) return;
-    const AtlasRegion& white = m_atlas->white();
-    const AtlasRegion& box = m_atlas->box();
-    char text[160];
-    for (const SimulatedAds::Banner& b : ads->banners()) {
-        if (!SimulatedAds::isVisible(b)) continue;
-        Rect r = SimulatedAds::bannerRect(b.size, b.position, width, height);
-        m_batch->quad(r, white.uv, white.page, glm::vec4(0.93f, 0.94f, 0.96f, 0.96f), GuiMode::Image, m_screen);
-        nineSlice(r, box.page, box.uv, float(box.width), float(box.height), float(box.slice), 0.5f,
-                  glm::vec4(0.3f, 0.35f, 0.45f, 0.5f), m_screen);
-        float size = std::clamp(r.height * 0.32f, 10.0f, 22.0f);
-        std::snprintf(text, sizeof text, "Ad - %s", sizeName(b.size));
-        m_font->draw(*m_batch, *m_atlas, text, r, size, glm::vec4(0.15f, 0.18f, 0.25f, 1), TextAnchor::MiddleCenter,
-                     m_screen, false);
-    }
-    const std::string& overlay = ads->overlay();
-    if (overlay.empty()) return;
-    m_batch->quad(m_screen, white.uv, white.page, glm::vec4(0.05f, 0.06f, 0.1f, 0.92f), GuiMode::Image, m_screen);
-    Rect card{float(width) * 0.15f, float(height) * 0.18f, float(width) * 0.7f, float(height) * 0.64f};
-    m_batch->quad(card, white.uv, white.page, glm::vec4(0.95f, 0.96f, 0.98f, 1), GuiMode::Image, m_screen);
-    float big = std::max(18.0f, float(height) * 0.06f);
-    std::snprintf(text, sizeof text, "Simulated %s ad", overlay.c_str());
-    // On a narrow (upright) screen the lines shrink to fit the card.
-    const float fit = card.width * 0.9f, wide = m_font->measure(text, big);
-    if (wide > fit) big *= fit / wide;
-    m_font->draw(*m_batch, *m_atlas, text, Rect{card.x, card.y, card.width, card.height * 0.6f}, big,
-                 glm::vec4(0.15f, 0.2f, 0.35f, 1), TextAnchor::MiddleCenter, m_screen, false);
-    m_font->draw(*m_batch, *m_atlas, "Tap the X to close",
-                 Rect{card.x, card.y + card.height * 0.5f, card.width, card.height * 0.4f}, big * 0.55f,
-                 glm::vec4(0.35f, 0.4f, 0.5f, 1), TextAnchor::MiddleCenter, m_screen, false);
-    Rect close = overlayCloseRect(width, height);
-    m_batch->quad(close, white.uv, white.page, glm::vec4(0.9f, 0.25f, 0.25f, 1), GuiMode::Image, m_screen);
-    m_font->draw(*m_batch, *m_atlas, "X", close, close.height * 0.6f, glm::vec4(1, 1, 1, 1), TextAnchor::MiddleCenter,
-                 m_screen, false);
-}
-
-void GlRenderer::drawDebug(World& world, int, int height) {
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "frame %.2f ms\ndraw calls %d   triangles %d\nbatches %d   instances %d   culled %d\n"
-                  "instance upload %lld B\nentities %zu\nseed %llu",
-                  double(m_frameMs), m_prev.drawCalls, m_prev.triangles, m_prev.batches, m_prev.instances,
-                  m_prev.culled, (long long)m_prev.instanceBytesUploaded, world.liveEntityCount(),
-                  (unsigned long long)world.random().seed());
-    float size = std::max(13.0f, float(height) * 0.022f);
-    float w = m_font->measure(text, size) + 20, h = m_font->lineHeight(size) * 6 + 16;
-    const AtlasRegion& white = m_atlas->white();
-    Rect r{8, float(height) - h - 8, w, h};
-    m_batch->quad(r, white.uv, white.page, glm::vec4(0, 0, 0, 0.6f), GuiMode::Image, m_screen);
-    m_font->draw(*m_batch, *m_atlas, text, Rect{r.x + 10, r.y + 8, w - 20, h - 16}, size,
-                 glm::vec4(0.7f, 1.0f, 0.7f, 1), TextAnchor::UpperLeft, m_screen, false);
-}
-
-void GlRenderer::render(World& world, int width, int height) {
+void GlRenderer::render(const RenderFrame& frame) {
     if (!m_scene) return; // no context
     using Clock = std::chrono::steady_clock;
     const bool timed = m_ownTiming && gl::callTiming();
@@ -269,13 +196,13 @@ void GlRenderer::render(World& world, int width, int height) {
     // At most kFramesInFlight frames queued: without vsync (offscreen, some desktops) a
     // software rasteriser would otherwise queue frames, and their memory, without bound.
     void*& fence = m_fences[m_fenceSlot];
-    m_fenceWaitMs = 0;
+    double fenceWaitMs = 0;
     if (fence) {
         const Clock::time_point t0 = Clock::now();
         glClientWaitSync(static_cast<GLsync>(fence), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
         glDeleteSync(static_cast<GLsync>(fence));
         fence = nullptr;
-        m_fenceWaitMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        fenceWaitMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }
     // Parts timed for a benchmark: each is finished before the clock is read.
     Clock::time_point partStart{};
@@ -297,10 +224,10 @@ void GlRenderer::render(World& world, int width, int height) {
     if (m_parts) *m_parts = PartTimes{};
     partDone(nullptr, nullptr);
     RenderStats s;
-    s.frameMs = m_frameMs;
+    s.fenceWaitMs = fenceWaitMs;
     m_stats = s;
-    m_screen = Rect{0, 0, float(width), float(height)};
-    if (!m_fontTried) loadFont(world);
+    const int width = frame.width, height = frame.height;
+    if (!m_fontTried) loadFont(frame.assets);
     int sw = width, sh = height;
     sceneSize(width, height, sw, sh);
     bool scaled = (sw != width || sh != height) && sceneTarget(sw, sh);
@@ -311,12 +238,11 @@ void GlRenderer::render(World& world, int width, int height) {
         sh = height;
     }
     glViewport(0, 0, sw, sh);
-    Color clear = Camera{}.clearColor;
-    if (Camera* cam = findMainCamera(world)) clear = cam->clearColor;
+    const Color& clear = frame.clearColor;
     glClearColor(clear.r, clear.g, clear.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    m_scene->render(world, sw, sh, m_stats);
+    if (frame.scene) m_scene->render(*frame.scene, frame.assets, m_stats);
     partDone(&PartTimes::sceneMs, &PartTimes::sceneCpuMs);
     if (scaled) {
         // Scaled up to the screen; the GUI then goes on top at the screen's resolution. A whole
@@ -334,13 +260,9 @@ void GlRenderer::render(World& world, int width, int height) {
     }
 
     m_batch->begin(width, height);
-    if (auto* gui = world.service<GuiSystem>()) {
-        drawList(world, gui->elementList());
-        drawList(world, gui->immediateList());
-    }
-    drawAds(world, width, height);
-    // The overlay shows the previous frame's complete figures (this frame's GUI is not drawn yet).
-    if (m_debug) drawDebug(world, width, height);
+    for (const DrawList* list : frame.gui)
+        if (list) drawList(frame.assets, *list);
+    if (frame.overlay) drawList(frame.assets, *frame.overlay);
     int guiCalls = m_batch->draw(*m_atlas);
     partDone(&PartTimes::guiMs, &PartTimes::guiCpuMs);
     m_stats.drawCalls += guiCalls;
@@ -358,7 +280,6 @@ void GlRenderer::render(World& world, int width, int height) {
         m_stats.ownMs = float(std::max(0.0, ownNs) * 1e-6);
         m_stats.glCalls = int(calls);
     }
-    m_prev = m_stats;
 }
 
 } // namespace engine

@@ -6,7 +6,7 @@
 #include "engine/backend/gl/Gl.h"
 
 #include "engine/content/procedural/TextureGen.h"
-#include "engine/core/World.h"
+#include "engine/render/RenderFrame.h"
 #include "engine/render/TextureData.h"
 
 namespace engine {
@@ -147,18 +147,16 @@ AtlasRegion GuiAtlas::addImage(int width, int height, const uint8_t* rgba) {
     return r;
 }
 
-AtlasRegion GuiAtlas::texture(const World& world, TextureRef ref) {
+AtlasRegion GuiAtlas::texture(const FrameAssets& assets, TextureRef ref) {
     if (!ref) return {};
     auto it = m_byTexture.find(ref.id);
     if (it != m_byTexture.end()) return it->second;
     AtlasRegion r;
-    const Assets& a = world.assets();
-    if (a.valid(ref.id) && a.kind(ref.id) == AssetKind::Texture)
-        if (const TextureData* t = a.data<TextureData>(ref.id)) {
-            r = addImage(t->width, t->height, t->pixels().data());
-            r.slice = t->sliceBorder;
-            t->markUploaded(); // the atlas page holds it from now on
-        }
+    if (const TextureData* t = assets.texture(ref.id)) {
+        r = addImage(t->width, t->height, t->pixels().data());
+        r.slice = t->sliceBorder;
+        t->markUploaded(); // the atlas page holds it from now on
+    }
     m_byTexture.emplace(ref.id, r);
     return r;
 }

@@ -11,7 +11,7 @@
 
 namespace engine {
 
-class World;
+class FrameAssets;
 
 /// Where an image lives: page index and its uv rectangle (u0, v0, u1, v1), v0 at the top. The v
 /// of a shared page is measured against its full side; the GUI shader scales it to the rows the
@@ -42,7 +42,7 @@ public:
 
     /// The region of a texture asset, generated and uploaded on first use; invalid when the
     /// reference is empty or not a texture.
-    AtlasRegion texture(const World& world, TextureRef ref);
+    AtlasRegion texture(const FrameAssets& assets, TextureRef ref);
     /// Adds a raw premultiplied RGBA image (fonts); returns its region.
     AtlasRegion addImage(int width, int height, const uint8_t* rgba);
     /// A small opaque white patch (flat colour quads, lines).

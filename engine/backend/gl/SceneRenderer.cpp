@@ -10,13 +10,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/core/World.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Light.h"
-#include "engine/render/Materials.h"
+#include "engine/render/MaterialData.h"
 #include "engine/render/MeshData.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/Sky.h"
+#include "engine/render/RenderFrame.h"
 #include "engine/render/TextureData.h"
 
 namespace engine {
@@ -181,8 +177,8 @@ bool SceneRenderer::init(std::string& error) {
     return true;
 }
 
-SceneRenderer::GpuMesh* SceneRenderer::mesh(const World& world, uint32_t id) {
-    const MeshData* d = FrameBuilder::drawableMesh(world, id);
+SceneRenderer::GpuMesh* SceneRenderer::mesh(const FrameAssets& assets, uint32_t id) {
+    const MeshData* d = assets.mesh(id);
     if (!d) return nullptr;
     GpuMesh& g = m_meshes[id];
     if (g.source == d) return &g;
@@ -210,10 +206,8 @@ SceneRenderer::GpuMesh* SceneRenderer::mesh(const World& world, uint32_t id) {
     return &g;
 }
 
-uint32_t SceneRenderer::texture(const World& world, uint32_t id) {
-    const Assets& a = world.assets();
-    if (!a.valid(id) || a.kind(id) != AssetKind::Texture) return m_whiteTex;
-    const TextureData* d = a.data<TextureData>(id);
+uint32_t SceneRenderer::texture(const FrameAssets& assets, uint32_t id) {
+    const TextureData* d = assets.texture(id);
     if (!d) return m_whiteTex;
     GpuTexture& g = m_textures[id];
     if (g.source == d) return g.tex;
@@ -304,8 +298,7 @@ void SceneRenderer::upload(const FrameBatch& fb, GpuBatch& b, RenderStats& stats
     b.uploaded.assign(fb.instances.begin(), fb.instances.end());
 }
 
-void SceneRenderer::render(World& world, int width, int height, RenderStats& stats) {
-    const FrameDescription& f = m_builder.build(world, width, height);
+void SceneRenderer::render(const FrameDescription& f, const FrameAssets& assets, RenderStats& stats) {
     const Color &skyTop = f.skyTop, &skyBottom = f.skyBottom;
     const float horizon = f.horizon;
 
@@ -353,7 +346,7 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
     for (uint32_t idx : f.order) {
         const FrameBatch& b = f.batches[idx];
         GpuBatch& gb = m_batches[idx];
-        const GpuMesh* gm = mesh(world, b.mesh);
+        const GpuMesh* gm = mesh(assets, b.mesh);
         if (!gm) continue;
         if (b.transparent && !skyDrawn) {
             drawSky();
@@ -361,7 +354,7 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
             m_mesh.use();
         }
         upload(b, gb, stats);
-        const MaterialData* mat = materialData(world, MaterialRef{{b.material}});
+        const MaterialData* mat = assets.material(b.material);
         const MaterialData& md = mat ? *mat : defaultMaterial();
         if (b.transparent && !blending) {
             blending = true;
@@ -375,7 +368,7 @@ void SceneRenderer::render(World& world, int width, int height, RenderStats& sta
             glEnable(GL_CULL_FACE);
             glCullFace(GL_BACK);
         }
-        glBindTexture(GL_TEXTURE_2D, md.mainTexture ? texture(world, md.mainTexture.id) : m_whiteTex);
+        glBindTexture(GL_TEXTURE_2D, md.mainTexture ? texture(assets, md.mainTexture.id) : m_whiteTex);
         glUniform4f(m_u.uvTransform, md.tiling.x, md.tiling.y, md.offset.x, md.offset.y);
         glUniform1i(m_u.boxUV, md.boxUV ? 1 : 0);
         glUniform4f(m_u.matColor, md.color.r, md.color.g, md.color.b, md.color.a);

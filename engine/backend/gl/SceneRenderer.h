@@ -1,6 +1,6 @@
-// The 3D pass: uploads and draws the frame description (engine/render/FrameDescription.h): every
-// running MeshRenderer seen by the main camera, batched by mesh and material and drawn instanced,
-// lit by one directional light and fogged into the sky, and the sky gradient behind them.
+// The 3D pass: uploads and draws a frame description (engine/render/FrameDescription.h): every
+// batch of mesh copies seen by the camera drawn instanced, lit by one directional light and
+// fogged into the sky, and the sky gradient behind them.
 #pragma once
 #include <cstdint>
 #include <unordered_map>
@@ -14,7 +14,7 @@
 
 namespace engine {
 
-class World;
+class FrameAssets;
 struct MeshData;
 struct TextureData;
 
@@ -30,10 +30,7 @@ public:
     /// uploads again what frames need.
     void abandon();
     /// Draws the scene into the current framebuffer (viewport already set); adds to stats.
-    void render(World& world, int width, int height, RenderStats& stats);
-
-    /// The last frame's description (what was culled, batched and sorted).
-    const FrameDescription& frame() const { return m_builder.frame(); }
+    void render(const FrameDescription& frame, const FrameAssets& assets, RenderStats& stats);
 
 private:
     struct GpuMesh {
@@ -51,8 +48,8 @@ private:
         const TextureData* source = nullptr;
         uint32_t tex = 0;
     };
-    GpuMesh* mesh(const World& world, uint32_t id);
-    uint32_t texture(const World& world, uint32_t id);
+    GpuMesh* mesh(const FrameAssets& assets, uint32_t id);
+    uint32_t texture(const FrameAssets& assets, uint32_t id);
     void upload(const FrameBatch& b, GpuBatch& g, RenderStats& stats);
 
     GlShader m_sky, m_mesh;
@@ -67,7 +64,6 @@ private:
     uint32_t m_whiteTex = 0;
     std::unordered_map<uint32_t, GpuMesh> m_meshes;
     std::unordered_map<uint32_t, GpuTexture> m_textures;
-    FrameBuilder m_builder;
     std::vector<GpuBatch> m_batches; // by the frame description's batch index
 };
 

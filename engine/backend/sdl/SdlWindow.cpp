@@ -12,6 +12,8 @@
 #include "engine/backend/sdl/GlLoader.h"
 #include "engine/backend/sdl/QuietStderr.h"
 #include "engine/backend/sdl/SdlApi.h"
+#include "engine/backend/sdl/SdlAudio.h"
+#include "engine/backend/sdl/SdlPlatform.h"
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -53,6 +55,7 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::open(const WindowConfig& config, std::string& error) {
+    sdl::waitForPreload(); // the GL driver, loading since main started it
     if (!sdl::load(error)) return false;
     // Hints that must be in place before the window exists.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // one input path: a tap never also acts as a click
@@ -275,6 +278,27 @@ std::string SdlWindow::driverName() const {
 std::string SdlWindow::glRenderer() const {
     const GLubyte* r = glGetString(GL_RENDERER);
     return r ? reinterpret_cast<const char*>(r) : "";
+}
+
+std::unique_ptr<Audio> SdlWindow::startSound(World& world, bool later) {
+    SdlAudio::Synthesis sounds = SdlAudio::startSynthesis(SdlAudio::recipesOf(world), later);
+    m_soundJobs = std::move(sounds.later);
+    auto audio = std::make_unique<SdlAudio>(world, true);
+    audio->adopt(std::move(sounds));
+    m_audio = audio.get();
+    return audio;
+}
+
+void SdlWindow::openSoundDevice() {
+    if (m_audio) m_audio->openDevice();
+}
+
+std::unique_ptr<Platform> SdlWindow::makePlatform(World& world) {
+    auto platform = std::make_unique<SdlPlatform>(world);
+#if defined(__EMSCRIPTEN__)
+    platform->setHasQuit(false); // a browser tab is closed, not quit
+#endif
+    return platform;
 }
 
 } // namespace engine

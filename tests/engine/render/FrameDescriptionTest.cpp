@@ -7,7 +7,7 @@
 #include "engine/content/procedural/MeshGen.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
-#include "engine/render/FrameDescription.h"
+#include "engine/render/FrameBuilder.h"
 #include "engine/render/MaterialData.h"
 #include "engine/render/MeshRenderer.h"
 

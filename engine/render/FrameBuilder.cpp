@@ -1,4 +1,4 @@
-#include "engine/render/FrameDescription.h"
+#include "engine/render/FrameBuilder.h"
 
 #include <algorithm>
 #include <limits>
