@@ -63,7 +63,7 @@ for shape in shapes:
 lines.append("")
 doc = open("docs/levels.md").read()
 i = doc.find("\n## Screen shapes")
-doc = (doc[:i] if i >= 0 else doc.rstrip("\n")) + "\n\n" + "\n".join(lines)
+doc = (doc[:i] if i >= 0 else doc).rstrip("\n") + "\n\n" + "\n".join(lines)
 open("docs/levels.md", "w").write(doc)
 print("\n".join(lines[6:]))
 PY

@@ -75,6 +75,13 @@ void FirstHints::show(Kind k) {
 
 void FirstHints::update() {
     const float dt = world().time().deltaTime;
+    // A frozen level (paused, failed or complete, with its panel up) hides the line; it comes
+    // back for the rest of its time when the level runs again.
+    if (m_left > 0)
+        if (engine::UIText* t = text.get()) {
+            const bool running = world().time().timeScale > 0;
+            if (t->entity().activeSelf() != running) t->entity().setActive(running);
+        }
     if (m_left > 0) {
         m_left -= dt;
         if (m_left <= 0)

@@ -94,6 +94,21 @@ TEST_F(Hints, EachKindOnceNearestFirstAndRemembered) {
     EXPECT_EQ(world.time().timeScale, 1.0f) << "the run never pauses for a hint";
 }
 
+TEST_F(Hints, AFrozenLevelHidesTheLineUntilItRunsAgain) {
+    obstacle("Item_RollBar", Item::TypeItem::Obstacle_Roll, 10);
+    makeHints();
+    seconds(1);
+    ASSERT_TRUE(shown());
+    world.setTimeScale(0); // a panel over the level
+    seconds(5);
+    EXPECT_FALSE(shown());
+    world.setTimeScale(1);
+    seconds(0.5f);
+    EXPECT_TRUE(shown()) << "the rest of its time";
+    seconds(2);
+    EXPECT_FALSE(shown());
+}
+
 TEST_F(Hints, AnInstallThatSawAHintDoesNotSeeItAgain) {
     store->setInt("hint_barrier", 1);
     obstacle("Item_Barrier", Item::TypeItem::Obstacle, 10);
