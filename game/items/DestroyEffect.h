@@ -23,6 +23,8 @@ public:
     // Shows an effect of templ at position: a retired one from the pool when there is one, else
     // a new clone. Returns its entity.
     static engine::Entity* Show(engine::World& world, engine::Entity& templ, const glm::vec3& position);
+    // Forgets the pool of retired effects (game::resetStatics).
+    static void ClearPool() { s_idle.clear(); }
 
 private:
     void Retire();

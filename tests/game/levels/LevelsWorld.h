@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/storage/SettingsStore.h"
+#include "game/GameStatics.h"
 #include "game/ads/AdmobController.h"
 #include "game/items/Item.h"
 #include "game/levels/mainmanu.h"
@@ -40,11 +41,7 @@ protected:
         world.setService<engine::SettingsStore>(store.get());
         world.setService<engine::Input>(&input);
         world.setSceneSource(&scenes);
-        game::mainmanu::levelno = 0;
-        game::mainmanu::forsound = false;
-        game::Item::lifecount = 3;
-        game::Item::coin_count = 0;
-        game::AdmobController::_instance.reset();
+        game::resetStatics();
     }
     /// Enters a scene by name at once (nothing is created) so build-index reloads work.
     void enterScene(const std::string& name) {

@@ -20,6 +20,7 @@
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/SphereTrigger.h"
+#include "game/GameStatics.h"
 #include "game/hud/GUIManager.h"
 #include "game/items/CoinRotation.h"
 #include "game/items/DestroyEffect.h"
@@ -49,20 +50,7 @@ using Dir = game::Controller::DirectionInput;
 using Lane = game::Controller::Position;
 
 /// Clears the game's singletons and level statics so tests do not see each other's objects.
-inline void resetGameStatics() {
-    GameAttribute::gameAttribute = nullptr;
-    GameController::instace = nullptr;
-    Controller::instace = nullptr;
-    Item::instance = nullptr;
-    Item::lifecount = 3;
-    Item::coin_count = 0;
-    game::PatternSystem::instance = nullptr;
-    game::Building::instance = nullptr;
-    game::SoundManager::instance = nullptr;
-    game::CameraFollow::instace = nullptr;
-    game::GUIManager::instance = nullptr;
-    game::mainmanu::levelno = 0;
-}
+inline void resetGameStatics() { game::resetStatics(); }
 
 class RunWorld : public WorldFixture {
 protected:
