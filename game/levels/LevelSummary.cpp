@@ -13,6 +13,7 @@
 #include "game/levels/mainmanu.h"
 #include "game/levels/timer.h"
 #include "game/run/GameAttribute.h"
+#include "game/settings/PlayerSettings.h"
 
 namespace game {
 
@@ -76,7 +77,7 @@ void LevelSummary::fill() {
     switch (kind) {
     case Kind::complete: {
         const int32_t bestNow = best();
-        const long long bank = store ? store->getInt("coins") : 0;
+        const long long bank = store ? store->getInt(PlayerSettings::kCoinsKey) : 0;
         std::snprintf(a, sizeof a, "COIN SCORE %d", score);
         std::snprintf(b, sizeof b, "COINS BANKED %d   BANK %lld", Item::coin_count, bank);
         std::snprintf(c, sizeof c, "DISTANCE %d m   BEST %d m", distance, bestNow);

@@ -9,6 +9,7 @@
 #include "engine/gui/UIRect.h"
 #include "engine/gui/UIRectUpright.h"
 #include "engine/storage/SettingsStore.h"
+#include "game/settings/PlayerSettings.h"
 
 namespace game {
 
@@ -58,7 +59,7 @@ void levelimglock::visit(engine::FieldVisitor& v) {
 
 void levelimglock::start() {
     auto* store = world().service<engine::SettingsStore>();
-    a = store ? store->getInt("levels") : 0;
+    a = store ? store->getInt(PlayerSettings::kLevelsKey) : 0;
     world().log("No: " + std::to_string(a));
     unlock(a);
     onEnable();

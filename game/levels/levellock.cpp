@@ -9,6 +9,7 @@
 #include "game/items/Item.h"
 #include "game/levels/gameplay.h"
 #include "game/levels/mainmanu.h"
+#include "game/settings/PlayerSettings.h"
 
 namespace game {
 
@@ -26,8 +27,8 @@ void levellock::bank(engine::SettingsStore& store, int32_t coins, int32_t level)
     // the run scene) stores nothing, so "levels" never goes past what finishing the last gives.
     if (level < 1 || level > gameplay::kLevelCount) return;
     engine::SettingsChanges changes;
-    changes.setInt("coins", saturate(int64_t(store.getInt("coins")) + coins));
-    if (store.getInt("levels") < level + 1) changes.setInt("levels", level + 1);
+    changes.setInt(PlayerSettings::kCoinsKey, saturate(int64_t(store.getInt(PlayerSettings::kCoinsKey)) + coins));
+    if (store.getInt(PlayerSettings::kLevelsKey) < level + 1) changes.setInt(PlayerSettings::kLevelsKey, level + 1);
     // One durable write: a crash leaves either the state before the bank or the one after.
     store.apply(changes);
 }

@@ -1,6 +1,7 @@
 // The player's own settings (volumes, reduced motion, high-contrast obstacles), each kept in the
 // settings store under its own key. A key that is absent means its default, so a file written
-// before these settings existed reads as volumes 100 and both toggles off.
+// before these settings existed reads as volumes 100 and both toggles off. Every key the game
+// keeps in the settings store is named here, the progress keys too.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -21,6 +22,10 @@ struct PlayerSettings {
     static constexpr std::string_view kOutfitKey = "outfit";
     /// Earned outfits the wardrobe has shown, one bit each (absent: none, so all are new).
     static constexpr std::string_view kOutfitsSeenKey = "outfitsSeen";
+    /// Progress: the banked coin total, and the highest level open (completing level L raises it
+    /// to L + 1; absent: only level 1).
+    static constexpr std::string_view kCoinsKey = "coins";
+    static constexpr std::string_view kLevelsKey = "levels";
 
     /// 0..100; stored values outside the range are clamped on reading.
     int32_t musicVolume = 100;

@@ -43,9 +43,9 @@ void OutfitTable::visit(engine::FieldVisitor& v) { engine::field(v, "outfits", o
 OutfitProgress OutfitProgress::read(const engine::SettingsStore* store) {
     OutfitProgress p;
     if (!store) return p;
-    p.coins = std::max<int32_t>(0, store->getInt("coins"));
+    p.coins = std::max<int32_t>(0, store->getInt(PlayerSettings::kCoinsKey));
     // "levels" is the highest level open: completing level L raises it to L + 1.
-    p.levels = std::clamp<int32_t>(store->getInt("levels") - 1, 0, gameplay::kLevelCount);
+    p.levels = std::clamp<int32_t>(store->getInt(PlayerSettings::kLevelsKey) - 1, 0, gameplay::kLevelCount);
     return p;
 }
 
