@@ -1,12 +1,13 @@
 // Browser figures of the web build (bench/README.md): time from navigation to the first drawn
 // menu frame against a minimal SDL2 page (tools/perf/minimal_page.c) locally and on throttled
-// links, the bytes on the wire of a first visit, the run frame in the browser against the same
-// frame natively, page memory, sizes.
-//   node bench/web.mjs [ROUNDS]   (default 7; needs scripts/web.sh build, build/lanerunner and
-//                                  tests/web's driver: scripts/test-web.sh installs it)
+// links, the bytes on the wire of a first visit, the run frame in the browser against the
+// 240-box corridor page (tools/perf/corridor.c) and the same frame natively, page memory, sizes.
+//   node bench/web.mjs [ROUNDS] [FRAME_RUNS]   (defaults 7 and 3; needs scripts/web.sh build,
+//                                  build/lanerunner and tests/web's driver: scripts/test-web.sh)
 // The start-up figures come from one run: each round loads the game's page and the minimal page
 // once per link (fresh profiles, first visits), interleaved, and each figure is the median over
-// the rounds. The run-frame figures are medians over ROUNDS fresh browsers (or native processes).
+// the rounds. The run-frame figures are medians over FRAME_RUNS fresh browsers (or native
+// processes), the game's page and the corridor page interleaved.
 import { spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -16,6 +17,7 @@ import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 import { lastFrame, nativeExe, openBrowser, pageDir, until, untilFrame, untilFrameAfter, webDir } from '../tests/web/support.mjs';
 
 const rounds = Number(process.argv[2] || 7);
+const frameRuns = Number(process.argv[3] || 3);
 const median = (v) => { const s = [...v].sort((a, b) => a - b); return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2; };
 const viewport = { width: 1280, height: 720 };
 // The run-frame sample: level 1 from when the runner is under way, up to 600 frames of the run
@@ -50,20 +52,25 @@ async function firstVisit(folder, link, firstFrame) {
     cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
     await page.goto(browser.url + (folder === pageDir ? '?trace-types=GameAttribute' : ''));
     const first = await until(page, firstFrame, null, 'the first frame', 180000);
-    return { first, bytes };
+    const got = bytes;
+    // The page's marks: code and data all in, main() starting.
+    const marks = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, m.startTime])));
+    return { first, bytes: got, loaded: marks['lr-loaded'], main: marks['lr-main'] };
   } finally {
     await browser.close();
   }
 }
 
 async function startFigures() {
-  const out = links.map(() => ({ game: [], minimal: [], gameBytes: [], minimalBytes: [] }));
+  const out = links.map(() => ({ game: [], minimal: [], gameBytes: [], minimalBytes: [], loaded: [], main: [] }));
   for (let r = 0; r < rounds; ++r)
     for (let l = 0; l < links.length; ++l) {
       const g = await firstVisit(pageDir, links[l], () => window.Module && Module.lanerunner && Module.lanerunner.firstFrameMs);
       const m = await firstVisit(minimalDir, links[l], () => window.lrFirstFrameMs);
       out[l].game.push(g.first);
       out[l].gameBytes.push(g.bytes);
+      out[l].loaded.push(g.loaded);
+      out[l].main.push(g.main);
       out[l].minimal.push(m.first);
       out[l].minimalBytes.push(m.bytes);
     }
@@ -109,6 +116,18 @@ async function browserRunFrame() {
   }
 }
 
+/// The 240-box corridor page (tools/perf/corridor.c) at the same size, uncapped: frames 400-1000.
+async function corridorRunFrame() {
+  const browser = await openBrowser(viewport, ['--disable-frame-rate-limit', '--disable-gpu-vsync'], { folder: join(webDir, 'bench', 'corridor') });
+  try {
+    const page = await browser.context.newPage();
+    await page.goto(browser.url + `?size=${viewport.width}x${viewport.height}&frames=1000&from=400`);
+    return await until(page, () => window.lrCorridor && window.lrCorridor.interval && window.lrCorridor, null, 'the corridor frames', 300000);
+  } finally {
+    await browser.close();
+  }
+}
+
 function nativeRunFrame() {
   const dir = mkdtempSync(join(tmpdir(), 'lanerunner-bench-'));
   try {
@@ -145,16 +164,22 @@ try {
   links.forEach((link, l) => {
     const s = start[l], g = median(s.game), m = median(s.minimal);
     console.log(`  ${link.name}: game ${f(g)} ms (${s.game.map((x) => f(x)).join(', ')}), minimal page ${f(m)} ms (${s.minimal.map((x) => f(x)).join(', ')}): ${f(g / m, 2)}x; on the wire ${f(median(s.gameBytes))} B against ${f(median(s.minimalBytes))} B`);
+    console.log(`    the game's page: code and data in at ${f(median(s.loaded))} ms, main() from ${f(median(s.main))} ms`);
   });
   const mem = await memoryFigures();
   console.log(`page memory with the menu up: ${f(mem.wasm / 1048576, 1)} MiB WebAssembly memory, ${f(mem.jsHeap / 1048576, 1)} MiB JavaScript heap`);
-  const browserFrames = [], nativeFrames = [];
-  for (let i = 0; i < rounds; ++i) browserFrames.push(await browserRunFrame());
-  for (let i = 0; i < rounds; ++i) nativeFrames.push(nativeRunFrame());
+  const browserFrames = [], nativeFrames = [], corridorFrames = [];
+  for (let i = 0; i < frameRuns; ++i) {
+    browserFrames.push(await browserRunFrame());
+    corridorFrames.push(await corridorRunFrame());
+  }
+  for (let i = 0; i < frameRuns; ++i) nativeFrames.push(nativeRunFrame());
   const bc = median(browserFrames.map((b) => b.callback)), bi = median(browserFrames.map((b) => b.interval)), n = median(nativeFrames);
   console.log(`run frame, browser: frame interval uncapped ${f(bi, 2)} ms (runs: ${browserFrames.map((b) => `${f(b.interval, 2)} over ${b.frames}${b.ended ? ' to the end' : ''}`).join(', ')}), frame callback ${f(bc, 2)} ms`);
   console.log(`run frame, native (offscreen window, Mesa llvmpipe): ${f(n, 2)} ms (runs: ${nativeFrames.map((x) => f(x, 2)).join(', ')})`);
   console.log(`ratio browser/native: interval ${f(bi / n, 2)}, callback ${f(bc / n, 2)}`);
+  const ci = median(corridorFrames.map((c) => c.interval));
+  console.log(`run frame against the corridor page (WebGL 2, same size, uncapped): ${f(ci, 2)} ms (runs: ${corridorFrames.map((c) => f(c.interval, 2)).join(', ')}): ${f(bi / ci, 2)}x`);
   for (const line of sizes()) console.log(line);
 } finally {
   rmSync(minimalDir, { recursive: true, force: true });

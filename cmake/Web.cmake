@@ -131,10 +131,21 @@ function(lr_web_targets)
   # page's libSDL2 and flags.
   add_executable(lr_minimal_page ${CMAKE_SOURCE_DIR}/tools/perf/minimal_page.c)
   target_link_libraries(lr_minimal_page PRIVATE SDL2::SDL2-static)
+  target_compile_options(lr_minimal_page PRIVATE -Wno-gnu-zero-variadic-macro-arguments)
   set_target_properties(lr_minimal_page PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LR_WEB_OUT}/bench/minimal
     OUTPUT_NAME minimal_page SUFFIX ".js")
   target_link_options(lr_minimal_page PRIVATE -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
   add_custom_command(TARGET lr_minimal_page POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/tools/perf/minimal_page.html
       ${LR_WEB_OUT}/bench/minimal/index.html)
+  # The run frame's reference page: the 240-box corridor (tools/perf/corridor.c) in WebGL 2.
+  add_executable(lr_corridor_page ${CMAKE_SOURCE_DIR}/tools/perf/corridor.c)
+  target_link_libraries(lr_corridor_page PRIVATE SDL2::SDL2-static m)
+  target_compile_options(lr_corridor_page PRIVATE -Wno-gnu-zero-variadic-macro-arguments)
+  set_target_properties(lr_corridor_page PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LR_WEB_OUT}/bench/corridor
+    OUTPUT_NAME corridor SUFFIX ".js")
+  target_link_options(lr_corridor_page PRIVATE -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+  add_custom_command(TARGET lr_corridor_page POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/tools/perf/corridor_page.html
+      ${LR_WEB_OUT}/bench/corridor/index.html)
 endfunction()

@@ -11,6 +11,8 @@
  * instead (--nearest: unfiltered; --fetch: each pixel read with texelFetch, for an exact 2x).
  *
  *   cc -O2 tools/perf/corridor.c $(pkg-config --cflags --libs sdl2 glesv2) -lm -o corridor
+ * The browser build makes a page of it (build-web/bench/corridor/, --size from the address's
+ * ?size=WxH, frames from the browser's frame callback; the stats in window.lrCorridor).
  *   SDL_VIDEODRIVER=offscreen ./corridor [--size WxH] [--frames N] [--from N] [--scaled] [--empty]
  *       [--blit-only] [--log FILE] [--ppm FILE]
  *
@@ -21,6 +23,9 @@
  */
 #include <GLES3/gl3.h>
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -108,6 +113,99 @@ static int cmp(const void* a, const void* b) {
     double x = *(const double*)a, y = *(const double*)b;
     return x < y ? -1 : x > y;
 }
+
+/* What a frame uses, set up by main(). */
+static struct {
+    SDL_Window* w;
+    int width, height, sw, sh, frames, from, scaled, empty, blitOnly, quad, i, slot, measured;
+    GLint filter;
+    GLuint fbo, sceneTex, up, box, sky, vao, skyVao, tex;
+    GLsync fences[2];
+    double freq, *total;
+    FILE* log;
+} L;
+
+#ifdef __EMSCRIPTEN__
+/* WebGL waits on a fence without blocking only: the page finishes each frame instead (below), so
+ * that the browser, too, draws every frame it is given rather than as many as it can drop. */
+static const GLuint64 kWaitNs = 0;
+#else
+static const GLuint64 kWaitNs = 1000000000ull;
+#endif
+
+/* One frame: wait for the frame before last, draw, swap; timed into L.total after --from. */
+static void frame(void) {
+    int i = ++L.i;
+    double t0 = (double)SDL_GetPerformanceCounter() / L.freq;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    if (L.fences[L.slot]) {
+        glClientWaitSync(L.fences[L.slot], GL_SYNC_FLUSH_COMMANDS_BIT, kWaitNs);
+        glDeleteSync(L.fences[L.slot]);
+        L.fences[L.slot] = 0;
+    }
+    double t1 = (double)SDL_GetPerformanceCounter() / L.freq;
+    if (L.scaled) glBindFramebuffer(GL_FRAMEBUFFER, L.fbo);
+    glViewport(0, 0, L.sw, L.sh);
+    glClearColor(0.85f, 0.9f, 0.95f, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!L.empty && !L.blitOnly) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glUseProgram(L.box);
+        glBindVertexArray(L.vao);
+        glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, 0, 240);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(L.sky);
+        glBindVertexArray(L.skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    if (L.quad) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, L.width, L.height);
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(L.up);
+        glBindTexture(GL_TEXTURE_2D, L.sceneTex);
+        glBindVertexArray(L.skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindTexture(GL_TEXTURE_2D, L.tex);
+    } else if (L.scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, L.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, L.sw, L.sh, 0, 0, L.width, L.height, GL_COLOR_BUFFER_BIT, (GLenum)L.filter);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    L.fences[L.slot] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    L.slot ^= 1;
+    double t2 = (double)SDL_GetPerformanceCounter() / L.freq;
+#ifdef __EMSCRIPTEN__
+    glFinish();
+#endif
+    SDL_GL_SwapWindow(L.w);
+    double t3 = (double)SDL_GetPerformanceCounter() / L.freq;
+    if (i > L.from) L.total[L.measured++] = (t3 - t0) * 1000.0;
+    if (L.log)
+        fprintf(L.log, "%d\t%.4f\t%.4f\t%.4f\t%.4f\n", i, (t3 - t0) * 1000.0, (t1 - t0) * 1000.0,
+                (t2 - t1) * 1000.0, (t3 - t2) * 1000.0);
+}
+
+static void stats(double* total, int measured);
+
+#ifdef __EMSCRIPTEN__
+static void webFrame(void) {
+    frame();
+    /* The frame interval over the measured frames, from the page's clock. */
+    if (L.i == L.from) EM_ASM({ window.lrCorridorFrom = performance.now(); });
+    if (L.i < L.frames) return;
+    emscripten_cancel_main_loop();
+    stats(L.total, L.measured);
+    EM_ASM({ window.lrCorridor.interval = (performance.now() - window.lrCorridorFrom) / $0; }, L.frames - L.from);
+}
+#endif
 
 int main(int argc, char** argv) {
     int width = 1280, height = 720, frames = 3400, from = 400, scaled = 0, empty = 0, blitOnly = 0, quad = 0, nearest = 0, fetch = 0;
@@ -269,66 +367,23 @@ int main(int argc, char** argv) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glFrontFace(GL_CCW);
 
-    double* total = calloc((size_t)frames, sizeof(double));
-    FILE* log = logPath ? fopen(logPath, "w") : 0;
-    if (log) fprintf(log, "frame\ttotal\twait\tsubmit\tswap\n");
-    double freq = (double)SDL_GetPerformanceFrequency();
-    GLsync fences[2] = {0, 0};
-    int slot = 0, measured = 0;
-    for (int i = 1; i <= frames; ++i) {
-        double t0 = (double)SDL_GetPerformanceCounter() / freq;
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-        }
-        if (fences[slot]) {
-            glClientWaitSync(fences[slot], GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
-            glDeleteSync(fences[slot]);
-            fences[slot] = 0;
-        }
-        double t1 = (double)SDL_GetPerformanceCounter() / freq;
-        if (scaled) glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glViewport(0, 0, sw, sh);
-        glClearColor(0.85f, 0.9f, 0.95f, 1);
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (!empty && !blitOnly) {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
-            glEnable(GL_CULL_FACE);
-            glUseProgram(box);
-            glBindVertexArray(vao);
-            glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, 0, 240);
-            glDepthMask(GL_FALSE);
-            glDisable(GL_CULL_FACE);
-            glUseProgram(sky);
-            glBindVertexArray(skyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-        }
-        if (quad) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glViewport(0, 0, width, height);
-            glDisable(GL_DEPTH_TEST);
-            glUseProgram(up);
-            glBindTexture(GL_TEXTURE_2D, sceneTex);
-            glBindVertexArray(skyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            glBindTexture(GL_TEXTURE_2D, tex);
-        } else if (scaled) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, (GLenum)filter);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        }
-        fences[slot] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-        slot ^= 1;
-        double t2 = (double)SDL_GetPerformanceCounter() / freq;
-        SDL_GL_SwapWindow(w);
-        double t3 = (double)SDL_GetPerformanceCounter() / freq;
-        if (i > from) total[measured++] = (t3 - t0) * 1000.0;
-        if (log)
-            fprintf(log, "%d\t%.4f\t%.4f\t%.4f\t%.4f\n", i, (t3 - t0) * 1000.0, (t1 - t0) * 1000.0,
-                    (t2 - t1) * 1000.0, (t3 - t2) * 1000.0);
-    }
+    L.w = w, L.width = width, L.height = height, L.sw = sw, L.sh = sh, L.frames = frames, L.from = from;
+    L.scaled = scaled, L.empty = empty, L.blitOnly = blitOnly, L.quad = quad, L.filter = filter;
+    L.fbo = fbo, L.sceneTex = sceneTex, L.up = up, L.box = box, L.sky = sky, L.vao = vao, L.skyVao = skyVao, L.tex = tex;
+    L.total = calloc((size_t)frames, sizeof(double));
+    L.log = logPath ? fopen(logPath, "w") : 0;
+    if (L.log) fprintf(L.log, "frame\ttotal\twait\tsubmit\tswap\n");
+    L.freq = (double)SDL_GetPerformanceFrequency();
+#ifdef __EMSCRIPTEN__
+    /* The browser's frame callback runs the frames; the stats go to the page when they are done. */
+    (void)ppmPath;
+    emscripten_set_main_loop(webFrame, 0, 0);
+    return 0;
+#else
+    while (L.i < L.frames) frame();
+    FILE* log = L.log;
+    double* total = L.total;
+    int measured = L.measured;
     if (log) fclose(log);
     if (ppmPath) { /* the last frame, to look at */
         unsigned char* img = malloc((size_t)width * (size_t)height * 4);
@@ -342,12 +397,26 @@ int main(int argc, char** argv) {
         }
         free(img);
     }
+    stats(total, measured);
+    return 0;
+#endif
+}
+
+static void stats(double* total, int measured) {
     if (measured > 0) {
         qsort(total, (size_t)measured, sizeof(double), cmp);
         size_t p99 = (size_t)(0.99 * measured);
         if (p99 >= (size_t)measured) p99 = (size_t)measured - 1;
         fprintf(stderr, "frame stats over %d frames: median frame %.2f ms (p99 %.2f, max %.2f)\n", measured,
                 total[measured / 2], total[p99], total[measured - 1]);
+#ifdef __EMSCRIPTEN__
+        EM_ASM({
+            var c = window.lrCorridor = {};
+            c.frames = $0;
+            c.median = $1;
+            c.p99 = $2;
+            c.max = $3;
+        }, measured, total[measured / 2], total[p99], total[measured - 1]);
+#endif
     }
-    return 0;
 }
