@@ -1,6 +1,7 @@
 // Screenshots of the browser build in Chromium (headless, SwiftShader), for the README:
 // node tests/web/screenshots.mjs [OUT_DIR]   (default docs/screenshots; needs scripts/web.sh build);
-// the last two at a phone held upright (412 x 915 at 2.625).
+// then at a phone held upright (412 x 915 at 2.625): the menu, a run, the loading bar and the
+// install icon.
 import { join } from 'node:path';
 
 import { openBrowser, repo, untilFrame } from './support.mjs';
@@ -39,4 +40,37 @@ try {
   console.log(`screenshots: ${join(out, 'web_portrait_menu.png')}, ${join(out, 'web_portrait_run.png')}`);
 } finally {
   await phone.close();
+}
+
+// The app on a phone: the loading bar half way on a slow link (1.6 Mbit/s through DevTools'
+// throttling), and the install icon as a launcher shows it (cut to a circle and to a rounded
+// square, as maskable icons are), beside the app's name.
+const app = await openBrowser({ width: 412, height: 915 }, [], {
+  context: { deviceScaleFactor: 2.625, isMobile: true, hasTouch: true },
+});
+try {
+  const page = await app.context.newPage();
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 1.6e6 / 8, uploadThroughput: 1.6e6 / 8 });
+  await page.goto(app.url);
+  await page.waitForFunction(() => window.lrPage && lrPage.progress >= 50, null, { timeout: 60000, polling: 20 });
+  await page.waitForTimeout(120); // the bar's short transition
+  await page.screenshot({ path: join(out, 'web_loading.png') });
+  await page.waitForFunction(() => lrPage.started, null, { timeout: 60000 });
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  const icon = await app.context.newPage();
+  await icon.goto(app.url + 'manifest.webmanifest');
+  const manifest = JSON.parse(await icon.evaluate(() => document.body.innerText));
+  const src = manifest.icons.find((i) => i.sizes === '512x512' && i.purpose === 'maskable').src;
+  await icon.setContent(`<body style="margin:0;background:#dfe3ea;font:16px sans-serif;display:flex;gap:36px;justify-content:center;align-items:center;height:100vh">
+    <figure style="margin:0;text-align:center"><img src="${app.url + src}" style="width:120px;height:120px;border-radius:50%"><figcaption style="margin-top:8px">${manifest.short_name}</figcaption></figure>
+    <figure style="margin:0;text-align:center"><img src="${app.url + src}" style="width:120px;height:120px;border-radius:26px"><figcaption style="margin-top:8px">${manifest.short_name}</figcaption></figure>
+    </body>`);
+  await icon.setViewportSize({ width: 412, height: 240 });
+  await icon.waitForFunction(() => [...document.images].every((i) => i.complete && i.naturalWidth > 0));
+  await icon.screenshot({ path: join(out, 'web_install_icon.png') });
+  console.log(`screenshots: ${join(out, 'web_loading.png')}, ${join(out, 'web_install_icon.png')}`);
+} finally {
+  await app.close();
 }
