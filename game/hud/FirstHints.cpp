@@ -3,6 +3,7 @@
 
 #include "engine/core/Entity.h"
 #include "engine/core/World.h"
+#include "engine/gui/Screen.h"
 #include "engine/gui/UIText.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/items/Item.h"
@@ -41,6 +42,15 @@ std::string_view FirstHints::line(Kind k) {
     }
 }
 
+std::string_view FirstHints::uprightLine(Kind k) {
+    switch (k) {
+    case Barrier: return "LOW BARRIER AHEAD:\nJUMP (SWIPE UP)";
+    case Block: return "TALL BLOCK AHEAD: CHANGE LANE\n(SWIPE LEFT OR RIGHT)";
+    case RollBar: return "BAR AHEAD: ROLL UNDER IT\n(SWIPE DOWN)";
+    default: return {};
+    }
+}
+
 FirstHints::Kind FirstHints::kindOf(std::string_view name) {
     if (name.starts_with("Item_Barrier")) return Barrier;
     if (name.starts_with("Item_Block")) return Block;
@@ -66,11 +76,19 @@ void FirstHints::start() {
 void FirstHints::show(Kind k) {
     m_done[size_t(k)] = true;
     if (engine::SettingsStore* store = world().service<engine::SettingsStore>()) store->setInt(key(k), 1);
+    m_shown = k;
     engine::UIText* t = text.get();
     if (!t) return;
-    t->text = line(k);
+    writeLine();
     t->entity().setActive(true);
     m_left = showFor;
+}
+
+void FirstHints::writeLine() {
+    engine::UIText* t = text.get();
+    if (!t || m_shown == kKinds) return;
+    m_uprightText = engine::isUpright(engine::uiAreaOf(world()));
+    t->text = m_uprightText ? uprightLine(m_shown) : line(m_shown);
 }
 
 void FirstHints::update() {
@@ -83,6 +101,8 @@ void FirstHints::update() {
             if (t->entity().activeSelf() != running) t->entity().setActive(running);
         }
     if (m_left > 0) {
+        // A phone turned while the hint is up gets the words broken for its new shape.
+        if (engine::isUpright(engine::uiAreaOf(world())) != m_uprightText) writeLine();
         m_left -= dt;
         if (m_left <= 0)
             if (engine::UIText* t = text.get()) t->entity().setActive(false);

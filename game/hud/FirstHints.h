@@ -31,6 +31,9 @@ public:
     static std::string_view key(Kind k);
     /// What the line says.
     static std::string_view line(Kind k);
+    /// The same words broken onto two lines, for an upright screen: there the line keeps the size
+    /// it has in landscape and would not fit across the width on one line.
+    static std::string_view uprightLine(Kind k);
     /// The hint an obstacle template of that name calls for, or kKinds for none.
     static Kind kindOf(std::string_view entityName);
     /// The hint an item on the street calls for: the street's pooled copies are named after their
@@ -44,9 +47,13 @@ public:
 
 private:
     void show(Kind k);
+    /// Writes the shown hint's words, broken for an upright screen when the UI area is upright.
+    void writeLine();
 
     std::array<bool, kKinds> m_done{};
     float m_left = 0;
+    Kind m_shown = kKinds;
+    bool m_uprightText = false;
     float m_sinceScan = 0;
 };
 

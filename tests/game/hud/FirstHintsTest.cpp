@@ -2,7 +2,11 @@
 // line at a time, and never for what is behind the runner or out of view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/core/Log.h"
+#include "engine/gui/Screen.h"
 #include "engine/gui/UIText.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/hud/FirstHints.h"
@@ -115,6 +119,27 @@ TEST_F(Hints, AnInstallThatSawAHintDoesNotSeeItAgain) {
     makeHints();
     seconds(1);
     EXPECT_FALSE(shown());
+}
+
+TEST_F(Hints, UprightTheLineIsBrokenAndFollowsATurnOfThePhone) {
+    // Upright the line keeps its landscape size, so its words go onto two lines.
+    engine::Screen screen{1080, 2400};
+    world.setService<engine::Screen>(&screen);
+    obstacle("Item_Block", Item::TypeItem::Obstacle, 12);
+    makeHints();
+    seconds(0.2f);
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(line->text, FirstHints::uprightLine(FirstHints::Block));
+    for (FirstHints::Kind k : {FirstHints::Barrier, FirstHints::Block, FirstHints::RollBar}) {
+        std::string joined(FirstHints::uprightLine(k));
+        ASSERT_EQ(std::count(joined.begin(), joined.end(), '\n'), 1);
+        std::replace(joined.begin(), joined.end(), '\n', ' ');
+        EXPECT_EQ(joined, FirstHints::line(k)) << "the same words";
+    }
+    screen = engine::Screen{2400, 1080};
+    seconds(0.1f);
+    EXPECT_EQ(line->text, FirstHints::line(FirstHints::Block)) << "turned to landscape while it is up";
+    world.setService<engine::Screen>(nullptr);
 }
 
 } // namespace
