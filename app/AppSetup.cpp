@@ -29,15 +29,6 @@ void CallDispatcher::phase(engine::Phase p) {
 AppContext::AppContext() = default;
 AppContext::~AppContext() { shutdownApp(*this); }
 
-int SetupResult::exitCode() const {
-    switch (status) {
-    case Status::Ready: return 0;
-    case Status::ContentError: return 1;
-    case Status::UsageError: return 2;
-    }
-    return 2;
-}
-
 std::string defaultContentDir() {
     if (const char* env = std::getenv("LANERUNNER_CONTENT")) return env;
     std::error_code ec;
@@ -63,7 +54,7 @@ std::string defaultSettingsFile() {
     return (fs::path(base) / "lanerunner" / "settings.txt").string();
 }
 
-SetupResult setupApp(AppContext& ctx, const Options& opts) {
+Exit setupApp(AppContext& ctx, const Options& opts) {
     ctx.options = opts;
     ctx.world = std::make_unique<engine::World>();
     engine::World& w = *ctx.world;
@@ -79,9 +70,8 @@ SetupResult setupApp(AppContext& ctx, const Options& opts) {
 
     std::string settingsPath = opts.settingsGiven ? opts.settingsFile : defaultSettingsFile();
     if (!ctx.settings.open(settingsPath) && ctx.settings.refusedPath()) {
-        return SetupResult::usageError(std::string("lanerunner: ") +
-                                       (opts.settingsGiven ? "--settings" : "settings file") + ": '" + settingsPath +
-                                       "' is not a regular file");
+        return Exit::stop(2, std::string("lanerunner: ") + (opts.settingsGiven ? "--settings" : "settings file") +
+                                 ": '" + settingsPath + "' is not a regular file");
     }
     w.setService<engine::SettingsStore>(&ctx.settings);
 
@@ -97,12 +87,12 @@ SetupResult setupApp(AppContext& ctx, const Options& opts) {
     try {
         ctx.content->loadAll(w);
     } catch (const std::exception& e) {
-        return SetupResult::contentError(e.what());
+        return Exit::stop(1, e.what());
     }
     if (!opts.scene.empty()) {
         const auto& list = ctx.content->buildList();
         if (std::find(list.begin(), list.end(), opts.scene) == list.end()) {
-            return SetupResult::usageError("lanerunner: --scene: '" + opts.scene + "' is not in the build list");
+            return Exit::stop(2, "lanerunner: --scene: '" + opts.scene + "' is not in the build list");
         }
     }
 
@@ -113,14 +103,14 @@ SetupResult setupApp(AppContext& ctx, const Options& opts) {
         std::string typeName = s.substr(0, dot), field = s.substr(dot + 1, eq - dot - 1), value = s.substr(eq + 1);
         const engine::ComponentType* type = engine::ComponentRegistry::get().find(typeName);
         if (!type) {
-            return SetupResult::usageError("lanerunner: --set: unknown component type '" + typeName + "'");
+            return Exit::stop(2, "lanerunner: --set: unknown component type '" + typeName + "'");
         }
         std::string why;
         bool outOfRange = false;
         if (!engine::setFieldFromText(nullptr, *type, field, value, w, why, &outOfRange)) {
             // A value outside the field's range is refused as the same value in a content file is.
             std::string message = "lanerunner: --set: " + why;
-            return outOfRange ? SetupResult::contentError(message) : SetupResult::usageError(message);
+            return outOfRange ? Exit::stop(1, message) : Exit::stop(2, message);
         }
         ctx.sets.push_back({type, field, value});
     }
@@ -141,13 +131,13 @@ SetupResult setupApp(AppContext& ctx, const Options& opts) {
         for (const auto& t : opts.traceTypes) {
             const engine::ComponentType* type = engine::ComponentRegistry::get().find(t);
             if (!type) {
-                return SetupResult::usageError("lanerunner: --trace-types: unknown component type '" + t + "'");
+                return Exit::stop(2, "lanerunner: --trace-types: unknown component type '" + t + "'");
             }
             types.push_back(type);
         }
         std::string why;
         if (!ctx.trace.open(opts.traceFile, types, opts.traceEntities, why)) {
-            return SetupResult::usageError("lanerunner: " + why);
+            return Exit::stop(2, "lanerunner: " + why);
         }
         w.events().setEnabled(true);
     }
@@ -157,30 +147,28 @@ SetupResult setupApp(AppContext& ctx, const Options& opts) {
     if (opts.level != 0 && (opts.level < 1 || opts.level > levels))
         engine::logDiagf("lanerunner: --level %d: levels outside 1..%d store no progress", opts.level, levels);
     if (opts.level != 0) ctx.game->chooseLevel(opts.level);
-    return {};
+    return Exit::goOn();
 }
 
-bool startFirstScene(AppContext& ctx, std::string& error, bool checkOthers) {
+Exit startFirstScene(AppContext& ctx, bool checkOthers) {
     const auto& list = ctx.content->buildList();
     std::string first = ctx.options.scene;
     if (first.empty()) first = ctx.options.level != 0 && list.size() > 1 ? "gameplay" : list.front();
-    if (std::find(list.begin(), list.end(), first) == list.end()) {
-        error = "lanerunner: --scene: '" + first + "' is not in the build list";
-        return false;
-    }
-    if (!ctx.world->loadSceneNow(first, &error)) return false;
+    if (std::find(list.begin(), list.end(), first) == list.end())
+        return Exit::stop(1, "lanerunner: --scene: '" + first + "' is not in the build list");
+    std::string error;
+    if (!ctx.world->loadSceneNow(first, &error)) return Exit::stop(1, error);
     // Every other scene is parsed and validated now, so a broken one stops the game at start-up.
-    return !checkOthers || checkOtherScenes(ctx, error);
+    return checkOthers ? checkOtherScenes(ctx) : Exit::goOn();
 }
 
-bool checkOtherScenes(AppContext& ctx, std::string& error) {
+Exit checkOtherScenes(AppContext& ctx) {
     try {
         ctx.content->checkScenes(*ctx.world, ctx.world->sceneName());
     } catch (const std::exception& e) {
-        error = e.what();
-        return false;
+        return Exit::stop(1, e.what());
     }
-    return true;
+    return Exit::goOn();
 }
 
 void pauseRunningLevel(AppContext& ctx) {

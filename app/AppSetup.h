@@ -76,27 +76,15 @@ std::string defaultContentDir();
 /// Default settings file in the user's data folder (XDG), empty when there is none.
 std::string defaultSettingsFile();
 
-/// How start-up ended: ready to run, or stopped with an exit code and one line to print.
-struct SetupResult {
-    enum class Status { Ready, ContentError, UsageError };
-    Status status = Status::Ready;
-    std::string message;
-
-    bool ready() const { return status == Status::Ready; }
-    /// 0 when ready, 1 for bad content, 2 for a bad command line.
-    int exitCode() const;
-    static SetupResult contentError(std::string m) { return {Status::ContentError, std::move(m)}; }
-    static SetupResult usageError(std::string m) { return {Status::UsageError, std::move(m)}; }
-};
-
 /// Creates the world and the game, loads content, opens settings, installs the engine services
-/// (not the backend ones), validates --set and the trace.
-SetupResult setupApp(AppContext& ctx, const Options& opts);
-/// Loads the first scene (after the backend services exist). Returns false on a bad scene.
-bool startFirstScene(AppContext& ctx, std::string& error, bool checkOthers = true);
-/// Parses and validates every scene but the first (startFirstScene does it unless told not to):
-/// false, with the reason in `error`, when one is broken.
-bool checkOtherScenes(AppContext& ctx, std::string& error);
+/// (not the backend ones), validates --set and the trace. Stops with 1 for bad content, 2 for a
+/// bad command line.
+Exit setupApp(AppContext& ctx, const Options& opts);
+/// Loads the first scene (after the backend services exist); stops with 1 on a bad scene.
+Exit startFirstScene(AppContext& ctx, bool checkOthers = true);
+/// Parses and validates every scene but the first (startFirstScene does it unless told not to);
+/// stops with 1 when one is broken.
+Exit checkOtherScenes(AppContext& ctx);
 /// Pauses a running level the way the pause panel does (focus loss, background, links).
 void pauseRunningLevel(AppContext& ctx);
 /// Ties the backend's services, once in ctx, to the game: opening a link pauses the running level.

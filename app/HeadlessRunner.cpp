@@ -11,14 +11,10 @@
 
 namespace app {
 
-int runHeadless(AppContext& ctx) {
+Exit runHeadless(AppContext& ctx) {
     engine::World& w = *ctx.world;
     SessionInput session;
-    std::string error;
-    if (!session.init(ctx, false, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
-    }
+    if (Exit e = session.init(ctx, false); !e.goesOn()) return e;
     // With the autopilot and no --frames, the run ends a second after its level is decided.
     int64_t doneAt = -1;
     // LANERUNNER_HEAP_LOG=FILE: "FRAME BYTES" every 60 frames, the heap the game has in use, for
@@ -50,16 +46,10 @@ int runHeadless(AppContext& ctx) {
         }
     }
     if (heapLog) std::fclose(heapLog);
-    if (!session.finish(ctx, error)) {
-        std::fprintf(stderr, "lanerunner: --record: %s\n", error.c_str());
-        return 1;
-    }
+    if (Exit e = session.finish(ctx); !e.goesOn()) return e;
     // A trace that could not be written in full fails the run.
-    if (!ctx.trace.close()) {
-        std::fprintf(stderr, "lanerunner: --trace: %s\n", ctx.trace.error().c_str());
-        return 1;
-    }
-    return 0;
+    if (!ctx.trace.close()) return Exit::stop(1, "lanerunner: --trace: " + ctx.trace.error());
+    return Exit::stop(0);
 }
 
 } // namespace app

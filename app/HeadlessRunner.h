@@ -4,7 +4,8 @@
 
 namespace app {
 
-/// Runs frames until --frames or a quit request; returns the exit code.
-int runHeadless(AppContext& ctx);
+/// Runs frames until --frames or a quit request; stops with the exit code (0 when every output
+/// asked for was written).
+Exit runHeadless(AppContext& ctx);
 
 } // namespace app

@@ -22,30 +22,34 @@ std::vector<std::string> splitList(const std::vector<std::string>& in) {
     }
     return out;
 }
-} // namespace
 
-int parseOptions(int argc, char** argv, Options& o, std::string& message) {
-    CLI::App cli{"lanerunner: a three-lane street runner.\nWithout --headless the game opens in a window."};
-    cli.set_help_flag("-h,--help", "Show this help and exit");
+/// What the command line gives as text, read into Options by the checks below.
+struct Raw {
     std::vector<std::string> traceTypes, traceEntities, shots;
     std::string size, seed, safeArea;
+};
+
+Exit usage(std::string line) { return Exit::stop(2, "lanerunner: " + std::move(line)); }
+
+void describe(CLI::App& cli, Options& o, Raw& raw) {
+    cli.set_help_flag("-h,--help", "Show this help and exit");
     cli.add_flag("--headless", o.headless, "Run without a window: fixed time step, scripted input");
     cli.add_option("--scene", o.scene, "First scene (default: the menu)");
     cli.add_option("--level", o.level, "Chosen level number; starts in the run scene")->check(CLI::Range(0, 1000000));
-    cli.add_option("--seed", seed, "Seed of the shared random generator (0 to 2^64-1)");
+    cli.add_option("--seed", raw.seed, "Seed of the shared random generator (0 to 2^64-1)");
     cli.add_option("--frames", o.frames, "Stop after N frames (exit code 0)")
         ->check(CLI::Range(int64_t(0), int64_t(1) << 40));
     cli.add_option("--dt", o.dt, "Fixed frame step in seconds (headless default 1/60)")->check(CLI::Range(1e-6, 1.0));
     cli.add_option("--input", o.inputFile, "Input script: lines 'FRAME VERB ARGS'");
     cli.add_option("--trace", o.traceFile, "Write one JSON line per frame to FILE");
-    cli.add_option("--trace-types", traceTypes, "Component types to trace, A,B,...")->delimiter(',');
-    cli.add_option("--trace-entities", traceEntities, "Entity name globs to trace, GLOB,...")->delimiter(',');
+    cli.add_option("--trace-types", raw.traceTypes, "Component types to trace, A,B,...")->delimiter(',');
+    cli.add_option("--trace-entities", raw.traceEntities, "Entity name globs to trace, GLOB,...")->delimiter(',');
     cli.add_option("--set", o.sets, "TYPE.FIELD=VALUE: set a reflected field after each start hook");
     cli.add_option("--content", o.contentDir, "Content folder or .zip archive of one (default: the game's content)");
-    cli.add_option("--screenshot", shots, "FRAME:FILE.png: save that frame (window backend)");
+    cli.add_option("--screenshot", raw.shots, "FRAME:FILE.png: save that frame (window backend)");
     cli.add_option("--settings", o.settingsFile, "Settings file (default: the user's data folder)");
-    cli.add_option("--size", size, "Window or screen size WxH (default 1280x720)");
-    cli.add_option("--safe-area", safeArea,
+    cli.add_option("--size", raw.size, "Window or screen size WxH (default 1280x720)");
+    cli.add_option("--safe-area", raw.safeArea,
                    "Safe-area insets L,T,R,B in pixels (a notch, a gesture bar): controls and texts stay inside");
     cli.add_flag("--autopilot", o.autopilot, "A bot plays the level (in a window: a demo to watch)");
     cli.add_option("--reaction", o.reaction, "The bot's reaction time in seconds (default 0.25)")
@@ -61,37 +65,29 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
                "  pad button NAME down|up, pad stick X Y  (-1 to 1)\n"
                "  click NAME  (press and release over the named UI element)\n"
                "  call COMPONENT.OPERATION, dt SECONDS");
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        message = cli.help();
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        message = std::string("lanerunner: ") + e.what() + " (see --help)";
-        return 2;
-    }
-    if (!std::isfinite(o.dt)) {
-        message =
-            "lanerunner: --dt expects a step in seconds from 1e-06 to 1, got '" + cli["--dt"]->as<std::string>() + "'";
-        return 2;
-    }
+}
+
+// --dt, --seed and --reaction, and what was given at all.
+Exit checkRun(const CLI::App& cli, Options& o, const Raw& raw) {
+    if (!std::isfinite(o.dt))
+        return usage("--dt expects a step in seconds from 1e-06 to 1, got '" + cli["--dt"]->as<std::string>() + "'");
+    const std::string& seed = raw.seed;
     if (!seed.empty()) {
         // Digits only, within 64 bits: a sign or an overflow would otherwise wrap or saturate.
         const auto res = std::from_chars(seed.data(), seed.data() + seed.size(), o.seed);
-        if (res.ec != std::errc() || res.ptr != seed.data() + seed.size() || seed[0] < '0' || seed[0] > '9') {
-            message = "lanerunner: --seed expects a whole number from 0 to 18446744073709551615, got '" + seed + "'";
-            return 2;
-        }
+        if (res.ec != std::errc() || res.ptr != seed.data() + seed.size() || seed[0] < '0' || seed[0] > '9')
+            return usage("--seed expects a whole number from 0 to 18446744073709551615, got '" + seed + "'");
     }
     o.dtGiven = cli.count("--dt") > 0;
-    if (cli.count("--reaction") > 0 && !o.autopilot) {
-        message = "lanerunner: --reaction needs --autopilot";
-        return 2;
-    }
+    if (cli.count("--reaction") > 0 && !o.autopilot) return usage("--reaction needs --autopilot");
     o.seedGiven = cli.count("--seed") > 0;
     o.settingsGiven = cli.count("--settings") > 0;
-    o.traceTypes = splitList(traceTypes);
-    o.traceEntities = splitList(traceEntities);
+    o.traceTypes = splitList(raw.traceTypes);
+    o.traceEntities = splitList(raw.traceEntities);
+    return Exit::goOn();
+}
+
+Exit parseScreenshots(const std::vector<std::string>& shots, Options& o) {
     for (const auto& s : shots) {
         auto colon = s.find(':');
         Screenshot sh;
@@ -101,49 +97,35 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
             sh.frame = std::stoll(s.substr(0, colon), &used);
             if (used != colon || sh.frame < 0) throw std::invalid_argument("x");
         } catch (...) {
-            message = "lanerunner: --screenshot expects FRAME:FILE.png, got '" + s + "'";
-            return 2;
+            return usage("--screenshot expects FRAME:FILE.png, got '" + s + "'");
         }
-        if (sh.frame == 0) {
-            message = "lanerunner: --screenshot: frames count from 1, got '" + s + "'";
-            return 2;
-        }
-        if (o.frames >= 0 && sh.frame > o.frames) {
-            message = "lanerunner: --screenshot: frame " + std::to_string(sh.frame) + " is beyond --frames " +
-                      std::to_string(o.frames);
-            return 2;
-        }
+        if (sh.frame == 0) return usage("--screenshot: frames count from 1, got '" + s + "'");
+        if (o.frames >= 0 && sh.frame > o.frames)
+            return usage("--screenshot: frame " + std::to_string(sh.frame) + " is beyond --frames " +
+                         std::to_string(o.frames));
         sh.file = s.substr(colon + 1);
-        if (sh.file.empty()) {
-            message = "lanerunner: --screenshot expects FRAME:FILE.png, got '" + s + "'";
-            return 2;
-        }
+        if (sh.file.empty()) return usage("--screenshot expects FRAME:FILE.png, got '" + s + "'");
         o.screenshots.push_back(sh);
     }
-    if (o.headless && !o.screenshots.empty()) {
-        message = "lanerunner: --screenshot needs the window; a headless run draws nothing";
-        return 2;
-    }
-    if (!o.inputFile.empty()) {
-        // Read to the end at start-up: a FIFO or a device would hang it or never end.
-        struct stat st;
-        if (::stat(o.inputFile.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            message = "lanerunner: --input: '" + o.inputFile + "' is not a regular file";
-            return 2;
-        }
-    }
+    if (o.headless && !o.screenshots.empty())
+        return usage("--screenshot needs the window; a headless run draws nothing");
+    return Exit::goOn();
+}
+
+// --size, then --safe-area within it.
+Exit parseScreen(const Raw& raw, Options& o) {
+    const std::string& size = raw.size;
     if (!size.empty()) {
         int w = 0, h = 0;
         char x = 0, extra = 0;
         std::istringstream ss(size);
         if (!(ss >> w >> x >> h) || (x != 'x' && x != 'X') || (ss >> extra) || w < 16 || h < 16 || w > 16384 ||
-            h > 16384) {
-            message = "lanerunner: --size expects WxH (16..16384), got '" + size + "'";
-            return 2;
-        }
+            h > 16384)
+            return usage("--size expects WxH (16..16384), got '" + size + "'");
         o.width = w;
         o.height = h;
     }
+    const std::string& safeArea = raw.safeArea;
     if (!safeArea.empty()) {
         int v[4] = {};
         char c[3] = {};
@@ -151,22 +133,57 @@ int parseOptions(int argc, char** argv, Options& o, std::string& message) {
         std::istringstream ss(safeArea);
         if (!(ss >> v[0] >> c[0] >> v[1] >> c[1] >> v[2] >> c[2] >> v[3]) || c[0] != ',' || c[1] != ',' ||
             c[2] != ',' || (ss >> extra) || v[0] < 0 || v[1] < 0 || v[2] < 0 || v[3] < 0 || v[0] + v[2] >= o.width ||
-            v[1] + v[3] >= o.height) {
-            message = "lanerunner: --safe-area expects L,T,R,B (pixels, at least 0, leaving part of the " +
-                      std::to_string(o.width) + " x " + std::to_string(o.height) + " screen), got '" + safeArea + "'";
-            return 2;
-        }
+            v[1] + v[3] >= o.height)
+            return usage("--safe-area expects L,T,R,B (pixels, at least 0, leaving part of the " +
+                         std::to_string(o.width) + " x " + std::to_string(o.height) + " screen), got '" + safeArea +
+                         "'");
         for (int k = 0; k < 4; ++k) o.safeArea[k] = v[k];
     }
+    return Exit::goOn();
+}
+
+// --input names a regular file.
+Exit checkFiles(const Options& o) {
+    if (!o.inputFile.empty()) {
+        // Read to the end at start-up: a FIFO or a device would hang it or never end.
+        struct stat st;
+        if (::stat(o.inputFile.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return usage("--input: '" + o.inputFile + "' is not a regular file");
+    }
+    return Exit::goOn();
+}
+
+// Each --set reads TYPE.FIELD=VALUE (the types and fields are checked once the game is loaded).
+Exit checkSets(const Options& o) {
     for (const auto& s : o.sets) {
         auto dot = s.find('.');
         auto eq = s.find('=');
-        if (dot == std::string::npos || eq == std::string::npos || dot == 0 || eq < dot + 2) {
-            message = "lanerunner: --set expects TYPE.FIELD=VALUE, got '" + s + "'";
-            return 2;
-        }
+        if (dot == std::string::npos || eq == std::string::npos || dot == 0 || eq < dot + 2)
+            return usage("--set expects TYPE.FIELD=VALUE, got '" + s + "'");
     }
-    return -1;
+    return Exit::goOn();
+}
+
+} // namespace
+
+Exit parseOptions(int argc, char** argv, Options& o) {
+    CLI::App cli{"lanerunner: a three-lane street runner.\nWithout --headless the game opens in a window."};
+    Raw raw;
+    describe(cli, o, raw);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return Exit::stop(0, cli.help());
+    } catch (const CLI::ParseError& e) {
+        return usage(std::string(e.what()) + " (see --help)");
+    }
+    // In this order: the first fault found is the one said.
+    if (Exit e = checkRun(cli, o, raw); !e.goesOn()) return e;
+    if (Exit e = parseScreenshots(raw.shots, o); !e.goesOn()) return e;
+    if (Exit e = checkFiles(o); !e.goesOn()) return e;
+    if (Exit e = parseScreen(raw, o); !e.goesOn()) return e;
+    if (Exit e = checkSets(o); !e.goesOn()) return e;
+    return Exit::goOn();
 }
 
 } // namespace app

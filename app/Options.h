@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Exit.h"
+
 namespace app {
 
 struct Screenshot {
@@ -37,8 +39,8 @@ struct Options {
     std::string recordFile;
 };
 
-/// Parses argv; on error or --help fills message and returns the exit code to use (0 or 2);
-/// returns -1 to go on.
-int parseOptions(int argc, char** argv, Options& out, std::string& message);
+/// Parses argv into `out`: goes on, or stops with 0 and the help text for --help, or with 2 and
+/// the one line saying what is wrong.
+Exit parseOptions(int argc, char** argv, Options& out);
 
 } // namespace app

@@ -8,15 +8,14 @@
 
 namespace app {
 
-bool SessionInput::init(AppContext& ctx, bool windowed, std::string& error) {
+Exit SessionInput::init(AppContext& ctx, bool windowed) {
     m_windowed = windowed;
     const Options& o = ctx.options;
     if (!o.inputFile.empty()) {
         try {
             m_script = engine::InputScript::load(o.inputFile);
         } catch (const std::exception& e) {
-            error = e.what();
-            return false;
+            return Exit::stop(2, e.what());
         }
     }
     if (o.autopilot) {
@@ -32,7 +31,7 @@ bool SessionInput::init(AppContext& ctx, bool windowed, std::string& error) {
         m_recorder = std::make_unique<engine::InputRecorder>([w] { return w->time().frameCount + 1; });
         ctx.input.setRecorder(m_recorder.get());
     }
-    return true;
+    return Exit::goOn();
 }
 
 void SessionInput::feed(AppContext& ctx, int64_t frame) {
@@ -70,7 +69,7 @@ void SessionInput::stepUsed(AppContext& ctx, double dt) {
     if (m_recorder && (m_windowed || ctx.options.dtGiven || m_script.hasSteps())) m_recorder->step(dt);
 }
 
-bool SessionInput::finish(AppContext& ctx, std::string& error) {
+Exit SessionInput::finish(AppContext& ctx) {
     const Options& o = ctx.options;
     if (m_recorder) ctx.input.setRecorder(nullptr);
     std::string replay = "# lanerunner replay: lanerunner --headless --input FILE --seed " + std::to_string(o.seed);
@@ -82,8 +81,10 @@ bool SessionInput::finish(AppContext& ctx, std::string& error) {
     std::string header = replay + "\n";
     header += "# the seed, the step (a dt line per frame where it is not the default 1/60 s) and every input\n"
               "# event by frame, in the input script's verbs\n";
-    bool ok = true;
-    if (m_recorder && !o.recordFile.empty() && !m_recorder->write(o.recordFile, header, error)) ok = false;
+    Exit result = Exit::goOn();
+    std::string error;
+    if (m_recorder && !o.recordFile.empty() && !m_recorder->write(o.recordFile, header, error))
+        result = Exit::stop(1, "lanerunner: --record: " + error);
     if (m_autopilot) {
         const game::Autopilot::Report& r = m_autopilot->report();
         const std::string base = o.recordFile.empty() ? std::string("autopilot") : o.recordFile;
@@ -103,7 +104,7 @@ bool SessionInput::finish(AppContext& ctx, std::string& error) {
         std::printf("%s\n", m_autopilot->reportJson(o.seed, o.level).c_str());
         std::fflush(stdout);
     }
-    return ok;
+    return result;
 }
 
 } // namespace app

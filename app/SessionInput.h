@@ -15,9 +15,8 @@ namespace app {
 
 class SessionInput {
 public:
-    /// Loads the script and sets up the autopilot and the recorder. False with a message on a bad
-    /// script (exit code 2).
-    bool init(AppContext& ctx, bool windowed, std::string& error);
+    /// Loads the script and sets up the autopilot and the recorder; stops with 2 on a bad script.
+    Exit init(AppContext& ctx, bool windowed);
     /// Feeds the input of `frame` (before that frame's Input::beginFrame): script events, clicks
     /// and calls, and the autopilot's commands.
     void feed(AppContext& ctx, int64_t frame);
@@ -27,9 +26,9 @@ public:
     void stepUsed(AppContext& ctx, double dt);
     /// The autopilot has finished its level (completed or failed).
     bool autopilotDone() const { return m_autopilot && m_autopilot->finished(); }
-    /// Writes the replay (--record) and the autopilot's report and contact replays.
-    /// False with a message when a file cannot be written.
-    bool finish(AppContext& ctx, std::string& error);
+    /// Writes the replay (--record) and the autopilot's report and contact replays; stops with 1
+    /// when the replay cannot be written.
+    Exit finish(AppContext& ctx);
 
 private:
     engine::InputScript m_script;

@@ -53,7 +53,10 @@ void frameCallback() {
     }
     if (more) return;
     emscripten_cancel_main_loop();
-    int code = g_browser->loop->finish();
+    // The run ends after main() has returned to the page: its line is said here.
+    const Exit end = g_browser->loop->finish();
+    if (!end.line.empty()) std::fprintf(stderr, "%s\n", end.line.c_str());
+    const int code = end.code;
     // The page says the game has ended (the menu's exit, or --frames reached).
     // clang-format off
     EM_ASM({ if (Module['onGameEnd']) Module['onGameEnd']($0); }, code);
@@ -70,7 +73,11 @@ EM_BOOL onContextLost(int, const void*, void*) {
 }
 
 EM_BOOL onContextRestored(int, const void*, void*) {
-    if (g_browser->loop->contextRestored()) ++g_browser->contextRestores;
+    // A context that cannot be rebuilt leaves the page without a picture, not the game ended.
+    if (Exit e = g_browser->loop->contextRestored(); e.goesOn())
+        ++g_browser->contextRestores;
+    else
+        std::fprintf(stderr, "%s\n", e.line.c_str());
     return EM_TRUE;
 }
 
@@ -124,20 +131,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lr_set_screen_metrics(int left, int top, in
     if (dpScale > 0 && dpScale < 16) s.dpScale = float(dpScale);
 }
 
-int runInBrowser(std::unique_ptr<AppContext> ctx, std::unique_ptr<engine::Window> window,
-                 std::unique_ptr<engine::Renderer> renderer) {
+Exit runInBrowser(std::unique_ptr<AppContext> ctx, std::unique_ptr<engine::Window> window,
+                  std::unique_ptr<engine::Renderer> renderer) {
     g_browser = new Browser; // lives as long as the page
     g_browser->ctx = std::move(ctx);
     g_browser->window = std::move(window);
     g_browser->renderer = std::move(renderer);
     g_browser->loop = std::make_unique<WindowLoop>(*g_browser->ctx, g_browser->ctx->options, *g_browser->window,
                                                    *g_browser->renderer);
-    if (int code = g_browser->loop->open()) return code;
+    if (Exit e = g_browser->loop->open(); !e.goesOn()) return e;
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, onContextLost);
     emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, onContextRestored);
     // 0 frames a second: the browser's own display rate (requestAnimationFrame).
     emscripten_set_main_loop(frameCallback, 0, false);
-    return 0;
+    return Exit::goOn();
 }
 
 } // namespace app
@@ -148,8 +155,8 @@ int runInBrowser(std::unique_ptr<AppContext> ctx, std::unique_ptr<engine::Window
 #include "engine/services/Window.h"
 
 namespace app {
-int runInBrowser(std::unique_ptr<AppContext>, std::unique_ptr<engine::Window>, std::unique_ptr<engine::Renderer>) {
-    return 1;
+Exit runInBrowser(std::unique_ptr<AppContext>, std::unique_ptr<engine::Window>, std::unique_ptr<engine::Renderer>) {
+    return Exit::stop(1);
 }
 } // namespace app
 

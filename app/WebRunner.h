@@ -13,8 +13,8 @@ namespace app {
 
 /// Opens the window loop on `window` and `renderer` and hands its frames to the browser. The
 /// context, the window and the renderer live on after main() returns (the browser keeps calling
-/// back). Returns 0, or the exit code to stop with at once.
-int runInBrowser(std::unique_ptr<AppContext> ctx, std::unique_ptr<engine::Window> window,
-                 std::unique_ptr<engine::Renderer> renderer);
+/// back). Goes on (the page runs the frames from here), or stops at once with the exit code.
+Exit runInBrowser(std::unique_ptr<AppContext> ctx, std::unique_ptr<engine::Window> window,
+                  std::unique_ptr<engine::Renderer> renderer);
 
 } // namespace app

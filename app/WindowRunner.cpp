@@ -78,10 +78,10 @@ struct WindowLoop::State {
     double frameStart = 0;     // clock at the start of the current frame
     bool presentedNow = false; // the current frame drew and presented (pacing applies)
     bool loadingNow = false;   // the current frame was one of a loading screen (not paced)
-    bool failed = false;       // a trace line or a screenshot could not be written
+    Exit failure;              // a trace line or a screenshot could not be written: how the run ends
     // Start-up work the first frame does not need, one piece a frame from the second frame on
     // (the browser build, which has no workers to do it beside the first frame).
-    std::vector<std::function<bool(std::string& error)>> afterFirstFrame;
+    std::vector<std::function<Exit()>> afterFirstFrame;
     // Loading frames are stepped without being shown until this clock time: the loading
     // screen is presented at most once per display refresh.
     double presentNotBefore = 0;
@@ -110,7 +110,7 @@ WindowLoop::WindowLoop(AppContext& ctx, const Options& opts, engine::Window& win
     : s_(std::make_unique<State>(ctx, opts, window, renderer)) {}
 WindowLoop::~WindowLoop() = default;
 
-int WindowLoop::open() {
+Exit WindowLoop::open() {
     AppContext& ctx = s_->ctx;
     const Options& opts = s_->opts;
     engine::World& w = *ctx.world;
@@ -135,8 +135,7 @@ int WindowLoop::open() {
         std::string pref = s_->window.dataFolder();
         if (!pref.empty() && pref + "settings.txt" != ctx.settings.path() &&
             !ctx.settings.open(pref + "settings.txt") && ctx.settings.refusedPath()) {
-            std::fprintf(stderr, "lanerunner: settings file: '%ssettings.txt' is not a regular file\n", pref.c_str());
-            return 2;
+            return Exit::stop(2, "lanerunner: settings file: '" + pref + "settings.txt' is not a regular file");
         }
     }
     ctx.audio = std::move(audio);
@@ -156,10 +155,7 @@ int WindowLoop::open() {
     // The first scene and its textures' pixels are made before the window: they need no GL, and
     // meanwhile the GL driver loads on the preload's thread (see main). The screen is the size
     // asked for until the window tells its drawable size; layouts read it on every frame.
-    if (!startFirstScene(ctx, error, !kAfterFirstFrame)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
+    if (Exit e = startFirstScene(ctx, !kAfterFirstFrame); !e.goesOn()) return e;
     // Texture pixels are made for what the scene can show, when it arrives (spread over worker
     // threads), and freed once uploaded: the driver's copy is the only one kept.
     s_->preparedScene = w.sceneName();
@@ -170,26 +166,21 @@ int WindowLoop::open() {
     config.height = opts.height;
     if (!s_->window.open(config, error)) {
         const bool hinted = error.find("--headless") != std::string::npos;
-        std::fprintf(stderr, "lanerunner: %s%s\n", error.c_str(),
-                     hinted ? "" : " (use --headless to run without a window)");
-        return 1;
+        return Exit::stop(1, "lanerunner: " + error + (hinted ? "" : " (use --headless to run without a window)"));
     }
-    if (!s_->renderer.init(error)) {
-        std::fprintf(stderr, "lanerunner: renderer: %s\n", error.c_str());
-        return 1;
-    }
+    if (!s_->renderer.init(error)) return Exit::stop(1, "lanerunner: renderer: " + error);
     if (kAfterFirstFrame) {
         AppContext* c = &ctx;
         engine::Window* window = &s_->window;
-        s_->afterFirstFrame.push_back([c](std::string& why) { return checkOtherScenes(*c, why); });
-        s_->afterFirstFrame.push_back([window](std::string&) {
+        s_->afterFirstFrame.push_back([c] { return checkOtherScenes(*c); });
+        s_->afterFirstFrame.push_back([window] {
             window->openSoundDevice();
-            return true;
+            return Exit::goOn();
         });
         for (auto& job : s_->window.takeSoundJobs())
-            s_->afterFirstFrame.push_back([job = std::move(job)](std::string&) {
+            s_->afterFirstFrame.push_back([job = std::move(job)] {
                 job();
-                return true;
+                return Exit::goOn();
             });
     } else {
         s_->window.openSoundDevice();
@@ -198,17 +189,14 @@ int WindowLoop::open() {
     ctx.screen.width = size.x;
     ctx.screen.height = size.y;
 
-    if (!s_->session.init(ctx, true, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
-    }
+    if (Exit e = s_->session.init(ctx, true); !e.goesOn()) return e;
 
     s_->callbacks.pause = [cp] { pauseRunningLevel(*cp); };
     s_->shotTaken.assign(opts.screenshots.size(), false);
     s_->diagnostics.open(s_->renderer, opts.frames);
     if (const char* lossEnv = std::getenv("LANERUNNER_CONTEXT_LOSS")) s_->contextLossAt = std::atoll(lossEnv);
     s_->last = s_->window.seconds();
-    return 0;
+    return Exit::goOn();
 }
 
 bool WindowLoop::State::step(double now, glm::ivec2 size, bool& loading) {
@@ -222,8 +210,7 @@ bool WindowLoop::State::step(double now, glm::ivec2 size, bool& loading) {
     session.stepUsed(ctx, dt);
     w.step(dt);
     if (!ctx.trace.writeFrame(w)) {
-        std::fprintf(stderr, "lanerunner: --trace: %s\n", ctx.trace.error().c_str());
-        failed = true;
+        failure = Exit::stop(1, "lanerunner: --trace: " + ctx.trace.error());
         return false;
     }
     if (w.sceneName() != preparedScene) {
@@ -257,8 +244,7 @@ bool WindowLoop::State::present(FramePhases& t, glm::ivec2 size) {
         if (!shotTaken[i] && opts.screenshots[i].frame == w.time().frameCount) {
             shotTaken[i] = true;
             if (!renderer.saveScreenshot(opts.screenshots[i].file, size.x, size.y, error)) {
-                std::fprintf(stderr, "lanerunner: --screenshot: %s\n", error.c_str());
-                failed = true;
+                failure = Exit::stop(1, "lanerunner: --screenshot: " + error);
                 return false;
             }
         }
@@ -282,10 +268,8 @@ bool WindowLoop::frame() {
     if (s.framesRun > 0 && !s.afterFirstFrame.empty()) {
         auto step = std::move(s.afterFirstFrame.front());
         s.afterFirstFrame.erase(s.afterFirstFrame.begin());
-        std::string error;
-        if (!step(error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            s.failed = true;
+        if (Exit e = step(); !e.goesOn()) {
+            s.failure = e;
             return false;
         }
     }
@@ -317,9 +301,12 @@ bool WindowLoop::frame() {
         s.contextLossAt = -1;
         contextLost();
         std::string why;
-        if (!s.window.recreateContext(why) || !contextRestored()) {
-            if (!why.empty()) std::fprintf(stderr, "lanerunner: %s\n", why.c_str());
-            s.failed = true;
+        if (!s.window.recreateContext(why)) {
+            s.failure = Exit::stop(1, why.empty() ? std::string() : "lanerunner: " + why);
+            return false;
+        }
+        if (Exit e = contextRestored(); !e.goesOn()) {
+            s.failure = e;
             return false;
         }
     }
@@ -351,55 +338,39 @@ void WindowLoop::holdLoadingPresent(double seconds) { s_->presentNotBefore = s_-
 
 void WindowLoop::contextLost() { s_->renderer.onContextLost(); }
 
-bool WindowLoop::contextRestored() {
+Exit WindowLoop::contextRestored() {
     std::string error;
-    if (s_->renderer.onContextRestored(error)) return true;
-    std::fprintf(stderr, "lanerunner: renderer: %s\n", error.c_str());
-    return false;
+    if (s_->renderer.onContextRestored(error)) return Exit::goOn();
+    return Exit::stop(1, "lanerunner: renderer: " + error);
 }
 
 void WindowLoop::reportStats() { s_->diagnostics.report(s_->renderer.stats()); }
 
-int WindowLoop::finish() {
+Exit WindowLoop::finish() {
     State& s = *s_;
-    std::string error;
-    if (!s.session.finish(s.ctx, error)) {
-        std::fprintf(stderr, "lanerunner: --record: %s\n", error.c_str());
-        return 1;
+    Exit recorded = s.session.finish(s.ctx);
+    if (!s.failure.goesOn()) {
+        // Both said, the run's failure first, as they happened.
+        if (!recorded.goesOn()) s.failure.line += (s.failure.line.empty() ? "" : "\n") + recorded.line;
+        return s.failure;
     }
-    if (s.failed) return 1; // said when it happened
+    if (!recorded.goesOn()) return recorded;
     // Asked-for outputs that are missing fail the run: a trace cut short, a frame never reached
     // (the window closed first, or an interstitial held the game).
-    if (!s.ctx.trace.close()) {
-        std::fprintf(stderr, "lanerunner: --trace: %s\n", s.ctx.trace.error().c_str());
-        return 1;
-    }
+    if (!s.ctx.trace.close()) return Exit::stop(1, "lanerunner: --trace: " + s.ctx.trace.error());
     for (size_t i = 0; i < s.opts.screenshots.size(); ++i)
-        if (!s.shotTaken[i]) {
-            std::fprintf(stderr, "lanerunner: --screenshot: frame %lld was never reached; '%s' not saved\n",
-                         (long long)s.opts.screenshots[i].frame, s.opts.screenshots[i].file.c_str());
-            return 1;
-        }
-    return 0;
+        if (!s.shotTaken[i])
+            return Exit::stop(1, "lanerunner: --screenshot: frame " + std::to_string(s.opts.screenshots[i].frame) +
+                                     " was never reached; '" + s.opts.screenshots[i].file + "' not saved");
+    return Exit::stop(0);
 }
 
-int runWindowed(AppContext& ctx, const Options& opts, engine::Window& window, engine::Renderer& renderer) {
+Exit runWindowed(AppContext& ctx, const Options& opts, engine::Window& window, engine::Renderer& renderer) {
     WindowLoop loop(ctx, opts, window, renderer);
-    if (int code = loop.open()) return code;
+    if (Exit e = loop.open(); !e.goesOn()) return e;
     while (loop.frame()) loop.pace();
     loop.reportStats();
-    int code = loop.finish();
-#if !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
-    // Everything asked for is written (the trace closed, settings are written as they change):
-    // tearing down the world, the graphics context and the window frees nothing the OS does not,
-    // and takes
-    // tens of milliseconds. A phone or a browser ends the app its own way.
-    ctx.trace.close(); // already closed unless the run failed first
-    std::fflush(nullptr);
-    std::_Exit(code);
-#else
-    return code;
-#endif
+    return loop.finish();
 }
 
 } // namespace app

@@ -24,8 +24,8 @@ public:
     WindowLoop& operator=(const WindowLoop&) = delete;
 
     /// Opens the window and the renderer, installs the window backend's services and loads the
-    /// first scene. Returns 0, or the exit code to stop with.
-    int open();
+    /// first scene. Goes on, or stops with the exit code and why.
+    Exit open();
     /// One frame: events, scripted and real input, the world's step, render, screenshots and
     /// present. Returns false once the loop should end (window closed, --frames presented, the
     /// game quit).
@@ -45,12 +45,12 @@ public:
     /// The GL context was lost (a browser's webglcontextlost, a phone's EGL on pause): frames
     /// still run but draw nothing until contextRestored().
     void contextLost();
-    /// A new context is current: the renderer rebuilds everything it drew with. Returns false
-    /// (and prints why) when it cannot.
-    bool contextRestored();
+    /// A new context is current: the renderer rebuilds everything it drew with. Stops with 1 and
+    /// why when it cannot.
+    Exit contextRestored();
     /// Once the frames are over: the exit code, 1 when an asked-for output is missing (a trace
-    /// or screenshot write failed, a screenshot frame was never reached), each said in one line.
-    int finish();
+    /// or screenshot write failed, a screenshot frame was never reached), with the line saying so.
+    Exit finish();
 
 private:
     struct State;
@@ -58,7 +58,7 @@ private:
 };
 
 /// Installs the window backend's services, loads the first scene and runs frames until the
-/// window closes, --frames is reached or the game quits. Returns the exit code.
-int runWindowed(AppContext& ctx, const Options& opts, engine::Window& window, engine::Renderer& renderer);
+/// window closes, --frames is reached or the game quits. Stops with the exit code and its line.
+Exit runWindowed(AppContext& ctx, const Options& opts, engine::Window& window, engine::Renderer& renderer);
 
 } // namespace app

@@ -1,5 +1,6 @@
 // lanerunner: parses the command line, sets up the world and runs the chosen backend.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -27,21 +28,25 @@
 #include "engine/backend/sdl/SdlWindow.h"
 #endif
 
+namespace {
+
+/// Says how the program ends (on standard output for a clean stop such as --help, else on
+/// standard error) and gives its exit code. The one place that prints an Exit's line.
+int say(const app::Exit& e) {
+    if (!e.line.empty()) std::fprintf(e.code == 0 ? stdout : stderr, "%s\n", e.line.c_str());
+    return e.code;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     app::Options opts;
-    std::string message;
-    int code = app::parseOptions(argc, argv, opts, message);
-    if (code >= 0) {
-        std::fprintf(code == 0 ? stdout : stderr, "%s\n", message.c_str());
-        return code;
-    }
+    if (app::Exit e = app::parseOptions(argc, argv, opts); !e.goesOn()) return say(e);
     engine::setGameLogEcho(opts.logToStderr);
 #ifndef LR_WINDOW
     if (!opts.headless) {
-        if (!opts.screenshots.empty()) {
-            std::fprintf(stderr, "lanerunner: --screenshot needs the window; this build has none\n");
-            return 2;
-        }
+        if (!opts.screenshots.empty())
+            return say(app::Exit::stop(2, "lanerunner: --screenshot needs the window; this build has none"));
         std::fprintf(stderr, "lanerunner: built without the window backend; running headless\n");
         opts.headless = true;
     }
@@ -63,28 +68,32 @@ int main(int argc, char** argv) {
     // On the heap: in a browser the context outlives main(), which returns to the page.
     auto owner = std::make_unique<app::AppContext>();
     app::AppContext& ctx = *owner;
-    app::SetupResult setup = app::setupApp(ctx, opts);
-    if (!setup.ready()) {
-        std::fprintf(stderr, "%s\n", setup.message.c_str());
-        return setup.exitCode();
-    }
-    std::string error;
+    if (app::Exit e = app::setupApp(ctx, opts); !e.goesOn()) return say(e);
 #if defined(LR_WINDOW) && defined(__EMSCRIPTEN__)
-    if (!opts.headless)
-        return app::runInBrowser(std::move(owner), std::make_unique<engine::SdlWindow>(),
-                                 std::make_unique<engine::GlRenderer>());
+    if (!opts.headless) {
+        const app::Exit e = app::runInBrowser(std::move(owner), std::make_unique<engine::SdlWindow>(),
+                                              std::make_unique<engine::GlRenderer>());
+        return e.goesOn() ? 0 : say(e); // going on: the page runs the frames
+    }
 #elif defined(LR_WINDOW)
     if (!opts.headless) {
         engine::SdlWindow window;
         engine::GlRenderer renderer;
-        return app::runWindowed(ctx, opts, window, renderer);
+        const int code = say(app::runWindowed(ctx, opts, window, renderer));
+#if !defined(__ANDROID__)
+        // Everything asked for is written (the trace closed, settings are written as they
+        // change): tearing down the world, the graphics context and the window frees nothing the
+        // OS does not, and takes tens of milliseconds. A phone ends the app its own way.
+        ctx.trace.close(); // already closed unless the run failed first
+        std::fflush(nullptr);
+        std::_Exit(code);
+#else
+        return code;
+#endif
     }
 #endif
     engine::makeHeadlessServices(*ctx.world, ctx.audio, ctx.platform, ctx.ads);
     app::linkServices(ctx);
-    if (!app::startFirstScene(ctx, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    return app::runHeadless(ctx);
+    if (app::Exit e = app::startFirstScene(ctx); !e.goesOn()) return say(e);
+    return say(app::runHeadless(ctx));
 }

@@ -93,11 +93,10 @@ public:
         opts.settingsFile = m_settings;
         opts.settingsGiven = true;
         if (!m_replay) opts.sets = {"GameAttribute.ageless=true"};
-        std::string err;
-        if (app::SetupResult r = app::setupApp(m_ctx, opts); !r.ready()) return fail(r.message);
+        if (app::Exit r = app::setupApp(m_ctx, opts); !r.goesOn()) return fail(r.line);
         engine::makeHeadlessServices(*m_ctx.world, m_ctx.audio, m_ctx.platform, m_ctx.ads);
         app::linkServices(m_ctx);
-        if (!app::startFirstScene(m_ctx, err)) return fail(err);
+        if (app::Exit r = app::startFirstScene(m_ctx); !r.goesOn()) return fail(r.line);
         return true;
     }
 

@@ -33,11 +33,12 @@ TEST(TextureUse, EachSceneNamesWhatItCanDrawAndUploadedTexturesAreDone) {
         (std::filesystem::temp_directory_path() / ("lr-texuse-" + std::to_string(::getpid()) + ".txt")).string();
     opts.settingsGiven = true;
     std::string err;
-    app::SetupResult setup = app::setupApp(ctx, opts);
-    ASSERT_TRUE(setup.ready()) << setup.message;
+    app::Exit setup = app::setupApp(ctx, opts);
+    ASSERT_TRUE(setup.goesOn()) << setup.line;
     engine::makeHeadlessServices(*ctx.world, ctx.audio, ctx.platform, ctx.ads);
     app::linkServices(ctx);
-    ASSERT_TRUE(app::startFirstScene(ctx, err)) << err;
+    app::Exit started = app::startFirstScene(ctx);
+    ASSERT_TRUE(started.goesOn()) << started.line;
     engine::World& w = *ctx.world;
 
     std::vector<std::string> menu = namesInUse(w);
