@@ -2,7 +2,7 @@
 // menu frame against a minimal SDL2 page (tools/perf/minimal_page.c) locally and on throttled
 // links, the bytes on the wire of a first visit, the run frame in the browser against the
 // 240-box corridor page (tools/perf/corridor.c) and the same frame natively, page memory, sizes.
-//   node bench/web.mjs [ROUNDS] [FRAME_RUNS]   (defaults 7 and 3; needs scripts/web.sh build,
+//   node bench/web.mjs [ROUNDS] [FRAME_RUNS]   (defaults 7 and 3, ROUNDS 0 skips the start-up; needs scripts/web.sh build,
 //                                  build/lanerunner and tests/web's driver: scripts/test-web.sh)
 // The start-up figures come from one run: each round loads the game's page and the minimal page
 // once per link (fresh profiles, first visits), interleaved, and each figure is the median over
@@ -93,14 +93,19 @@ async function memoryFigures() {
   }
 }
 
-async function browserRunFrame() {
-  // No frame-rate cap, so the frame interval shows what a frame costs rather than the display rate.
-  const browser = await openBrowser(viewport, ['--disable-frame-rate-limit', '--disable-gpu-vsync']);
+// Chromium without its frame-rate cap: the frame interval shows what a frame costs rather than
+// the display rate (the game's command stream fills the GPU process's buffer and holds it back).
+const kUncapped = ['--disable-frame-rate-limit', '--disable-gpu-vsync'];
+
+async function browserRunFrame(capped) {
+  const browser = await openBrowser(viewport, capped ? [] : kUncapped);
   try {
     const page = await browser.context.newPage();
     await page.goto(browser.url + '?level=1&seed=1&set=GameAttribute.ageless=true&trace-types=GameAttribute&trace-entities=Player');
     await untilFrame(page, (f) => f.entities.Player && f.entities.Player.position[2] > 5, 'the runner under way', 180000);
     const from = (await lastFrame(page)).frame;
+    // Frame callbacks are counted apart from the game's frames (a loading callback runs several).
+    const cb0 = await page.evaluate(() => Module.lanerunner.frameTimes().length);
     const t0 = await page.evaluate(() => performance.now());
     // The sample ends at kRunFrames or at the first frame that is not the run going on.
     const end = await until(page, (a) => {
@@ -109,16 +114,18 @@ async function browserRunFrame() {
       return f.frame >= a.from + a.n || !running ? { frame: f.frame, running, t: performance.now() } : null;
     }, { from, n: kRunFrames }, 'the sample frames', 300000);
     const frames = end.frame - from;
-    const times = (await page.evaluate((f) => Module.lanerunner.frameTimes(f), from)).slice(0, frames);
+    const times = (await page.evaluate((f) => Module.lanerunner.frameTimes(f), cb0)).slice(0, frames);
     return { callback: median(times), interval: (end.t - t0) / frames, frames, ended: !end.running };
   } finally {
     await browser.close();
   }
 }
 
-/// The 240-box corridor page (tools/perf/corridor.c) at the same size, uncapped: frames 400-1000.
+/// The 240-box corridor page (tools/perf/corridor.c) at the same size and display rate: frames
+/// 400-1000. (Uncapped its one instanced draw a frame never fills the GPU process's buffer: the
+/// browser drops frames and the interval says nothing.)
 async function corridorRunFrame() {
-  const browser = await openBrowser(viewport, ['--disable-frame-rate-limit', '--disable-gpu-vsync'], { folder: join(webDir, 'bench', 'corridor') });
+  const browser = await openBrowser(viewport, [], { folder: join(webDir, 'bench', 'corridor') });
   try {
     const page = await browser.context.newPage();
     await page.goto(browser.url + `?size=${viewport.width}x${viewport.height}&frames=1000&from=400`);
@@ -159,7 +166,7 @@ function sizes() {
 
 const f = (v, d = 0) => v.toFixed(d);
 try {
-  const start = await startFigures();
+  const start = rounds > 0 ? await startFigures() : links.map(() => ({ game: [0], minimal: [1], gameBytes: [0], minimalBytes: [0], loaded: [0], main: [0] }));
   console.log(`start-up, ${rounds} interleaved rounds (first visits, fresh profiles, ${viewport.width} x ${viewport.height}):`);
   links.forEach((link, l) => {
     const s = start[l], g = median(s.game), m = median(s.minimal);
@@ -168,9 +175,10 @@ try {
   });
   const mem = await memoryFigures();
   console.log(`page memory with the menu up: ${f(mem.wasm / 1048576, 1)} MiB WebAssembly memory, ${f(mem.jsHeap / 1048576, 1)} MiB JavaScript heap`);
-  const browserFrames = [], nativeFrames = [], corridorFrames = [];
+  const browserFrames = [], cappedFrames = [], nativeFrames = [], corridorFrames = [];
   for (let i = 0; i < frameRuns; ++i) {
-    browserFrames.push(await browserRunFrame());
+    browserFrames.push(await browserRunFrame(false));
+    cappedFrames.push(await browserRunFrame(true));
     corridorFrames.push(await corridorRunFrame());
   }
   for (let i = 0; i < frameRuns; ++i) nativeFrames.push(nativeRunFrame());
@@ -178,8 +186,8 @@ try {
   console.log(`run frame, browser: frame interval uncapped ${f(bi, 2)} ms (runs: ${browserFrames.map((b) => `${f(b.interval, 2)} over ${b.frames}${b.ended ? ' to the end' : ''}`).join(', ')}), frame callback ${f(bc, 2)} ms`);
   console.log(`run frame, native (offscreen window, Mesa llvmpipe): ${f(n, 2)} ms (runs: ${nativeFrames.map((x) => f(x, 2)).join(', ')})`);
   console.log(`ratio browser/native: interval ${f(bi / n, 2)}, callback ${f(bc / n, 2)}`);
-  const ci = median(corridorFrames.map((c) => c.interval));
-  console.log(`run frame against the corridor page (WebGL 2, same size, uncapped): ${f(ci, 2)} ms (runs: ${corridorFrames.map((c) => f(c.interval, 2)).join(', ')}): ${f(bi / ci, 2)}x`);
+  const ci = median(corridorFrames.map((c) => c.interval)), gi = median(cappedFrames.map((b) => b.interval));
+  console.log(`run frame at the display rate: game ${f(gi, 2)} ms (runs: ${cappedFrames.map((b) => `${f(b.interval, 2)} over ${b.frames}`).join(', ')}), corridor page ${f(ci, 2)} ms (runs: ${corridorFrames.map((c) => f(c.interval, 2)).join(', ')}): ${f(gi / ci, 2)}x`);
   for (const line of sizes()) console.log(line);
 } finally {
   rmSync(minimalDir, { recursive: true, force: true });
