@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # The browser build (WebAssembly + WebGL 2), into build-web/ (or $LR_WEB_DIR):
-#   scripts/web.sh         installs what is missing, builds, serves the game on 127.0.0.1 (port printed;
-#                          $LR_WEB_PORT picks one)
-#   scripts/web.sh build   installs what is missing and builds only: build-web/index.html and what it
-#                          loads, and build-web/headless/lanerunner.js (the headless game for node,
-#                          with the native command line)
-# Emscripten and Chromium come from Debian; SDL2 is built for the browser from Debian's own
-# source package of libsdl2 (a deb-src entry for the same archive is added when there is none).
+#   scripts/web.sh         installs what is missing, builds, serves build-web/page/ on 127.0.0.1
+#                          (port printed; $LR_WEB_PORT picks one)
+#   scripts/web.sh build   installs what is missing and builds only: build-web/page/ (the folder a
+#                          host serves: the page, code, data, manifest, icons, offline worker, each
+#                          precompressed) and build-web/headless/lanerunner.js (the headless game
+#                          for node, with the native command line)
+# Emscripten, Chromium, brotli and fontTools (the page's font subset) come from Debian; SDL2 is
+# built for the browser from Debian's own source package of libsdl2 (a deb-src entry for the same
+# archive is added when there is none).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/apt.sh
 mode=${1:-serve}
 case "$mode" in
 build | serve) ;;
--h | --help) sed -n '2,10p' "$0"; exit 0 ;;
+-h | --help) sed -n '2,11p' "$0"; exit 0 ;;
 *) echo "web.sh: unknown mode '$mode' (build or serve)" >&2; exit 2 ;;
 esac
 OUT=${LR_WEB_DIR:-build-web}
