@@ -1,13 +1,20 @@
-// Settings store: parsing and checking the settings file, and the crash-safe write sequence
-// (new temporary file, fsync, current file linked as NAME.bak, rename, fsync of the folder).
+// Settings store: parsing and checking the settings file, the lock shared by every game that
+// writes it, and the crash-safe write sequence (re-read under the lock, new temporary file of this
+// writer's own, fsync, current file linked as NAME.bak, rename, fsync of the folder).
 #include "engine/storage/SettingsStore.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,16 +96,54 @@ void SettingsStore::report(std::string text) {
     m_lastProblem = std::move(text);
 }
 
-bool SettingsStore::open(std::string path) {
+// An exclusive lock on NAME.lock, the one every writer of NAME takes, released when this goes
+// out of scope (or when the process ends, however it ends).
+class SettingsStore::FileLock {
+public:
+    enum class Result { Held, Busy, Failed };
+    ~FileLock() {
+        if (m_fd >= 0) ::close(m_fd); // releases the lock
+    }
+    Result acquire(const std::string& settingsPath, int waitMs, std::string& why) {
+        const std::string path = settingsPath + ".lock";
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0644);
+        if (m_fd < 0) {
+            why = "cannot open the lock file '" + path + "': " + std::strerror(errno);
+            return Result::Failed;
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return Result::Held;
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                why = "cannot lock '" + path + "': " + std::strerror(errno);
+                return Result::Failed;
+            }
+            if (std::chrono::steady_clock::now() >= until) return Result::Busy;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+private:
+    int m_fd = -1;
+};
+
+void SettingsStore::openInMemory() {
     m_values.clear();
+    m_base.clear();
+    m_pending.clear();
     m_lastProblem.clear();
     m_onDisk.clear();
-    m_path = std::move(path);
+    m_path.clear();
     m_writeFailing = false;
-    m_dirty = false;
+    m_lockBusy = false;
     m_rotateBackup = false;
     m_refusedPath = false;
     m_keepOnlyInMemory = false;
+}
+
+bool SettingsStore::open(std::string path) {
+    openInMemory();
+    m_path = std::move(path);
     if (m_path.empty()) {
         report("no data folder: settings are kept in memory only and will not be saved");
         return true;
@@ -115,10 +160,35 @@ bool SettingsStore::open(std::string path) {
         return false;
     }
 
-    // A temporary file left behind is a write that never reached its rename: the main file still
-    // holds the last completed one. unlink removes a planted link itself, never its target.
-    ::unlink((m_path + ".tmp").c_str());
+    // Recovery writes to the file (a damaged one replaced by its backup) happen under the lock;
+    // when another game holds it, this one only reads, and its first write recovers instead.
+    FileLock lock;
+    std::string lockWhy;
+    const bool locked = lock.acquire(m_path, kLockWaitMs, lockWhy) == FileLock::Result::Held;
+    if (locked) removeLeftovers();
+    const bool ok = load(locked);
+    m_base = m_values;
+    return ok;
+}
 
+void SettingsStore::removeLeftovers() const {
+    // Under the lock no other writer is between its temporary file and its rename, so a temporary
+    // file found now is a write that never reached its rename: the main file still holds the last
+    // completed one. unlink removes a planted link itself, never its target.
+    const auto slash = m_path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : m_path.substr(0, slash);
+    const std::string prefix = (slash == std::string::npos ? m_path : m_path.substr(slash + 1)) + ".tmp";
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.substr(0, prefix.size()) == prefix && (name.size() == prefix.size() || name[prefix.size()] == '.'))
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+bool SettingsStore::load(bool locked) {
     const std::string backup = m_path + ".bak";
     std::string why, text;
     const LoadResult main = loadFile(m_path, m_values, text, why);
@@ -154,6 +224,12 @@ bool SettingsStore::open(std::string path) {
     std::string bakWhy, bakText;
     const LoadResult bak = loadFile(backup, m_values, bakText, bakWhy);
     if (bak == LoadResult::Ok) {
+        if (!locked) {
+            // Another game is writing; the first write of this one replaces the damaged file.
+            report("settings file '" + m_path + "' is damaged (" + why + "); using the previous copy from '" + backup +
+                   "'");
+            return false;
+        }
         // The damaged file is kept by a second link and the backup's values are written over
         // it, so the main file is there all along.
         const std::string aside = setAside(m_path, true);
@@ -166,11 +242,19 @@ bool SettingsStore::open(std::string path) {
             m_onDisk = std::move(restored);
             m_rotateBackup = true;
         } else {
-            m_dirty = true; // written with the next change
+            // Written with the next change, as a whole.
+            SettingsChanges all;
+            all.clear();
+            for (const auto& [key, value] : m_values) all.setInt(key, value);
+            m_pending.push_back(std::move(all));
         }
         return false;
     }
     m_values.clear();
+    if (!locked) {
+        report("settings file '" + m_path + "' is damaged (" + why + "); starting with empty settings");
+        return false;
+    }
 
     const std::string aside = setAside(m_path, false);
     std::string what = "settings file '" + m_path + "' is damaged (" + why + "); " +
@@ -329,12 +413,10 @@ std::string SettingsStore::serialize(const Values& values) {
 
 namespace {
 
-// Writes text to a new file at tmp and syncs it. O_EXCL | O_NOFOLLOW: a file or link planted
-// under that name is never written through; one left over is removed and the create retried.
+// Writes text to a new file at tmp and syncs it. O_EXCL | O_NOFOLLOW: a file or link already
+// under that name is never written through, nor removed.
 bool writeNewFile(const std::string& tmp, const std::string& text, std::string& why) {
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0)
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         why = "cannot create '" + tmp + "': " + errnoText(errno);
         return false;
@@ -354,6 +436,12 @@ bool writeNewFile(const std::string& tmp, const std::string& text, std::string& 
     return true;
 }
 
+// A temporary name of this writer's own: NAME.tmp.PID.N, never one another writer is using.
+std::string ownTempName(const std::string& file) {
+    static std::atomic<unsigned> next{0};
+    return file + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(next++);
+}
+
 } // namespace
 
 bool SettingsStore::refreshBackup(std::string& why) {
@@ -366,7 +454,7 @@ bool SettingsStore::refreshBackup(std::string& why) {
         return false;
     }
     if (::link(m_path.c_str(), backup.c_str()) == 0) return true;
-    const std::string tmp = backup + ".tmp";
+    const std::string tmp = ownTempName(m_path);
     if (!writeNewFile(tmp, m_onDisk, why)) return false;
     if (::rename(tmp.c_str(), backup.c_str()) != 0) {
         why = "cannot keep the backup '" + backup + "': " + errnoText(errno);
@@ -377,7 +465,7 @@ bool SettingsStore::refreshBackup(std::string& why) {
 }
 
 bool SettingsStore::writeFile(const std::string& text, std::string& why) {
-    const std::string tmp = m_path + ".tmp";
+    const std::string tmp = ownTempName(m_path);
     if (!writeNewFile(tmp, text, why)) return false;
     if (m_rotateBackup && !refreshBackup(why)) {
         ::unlink(tmp.c_str());
@@ -419,12 +507,12 @@ std::string SettingsStore::setAside(const std::string& file, bool keepOriginal) 
 }
 
 SettingsChanges& SettingsChanges::setInt(std::string_view key, int32_t value) {
-    m_ops.emplace_back(std::string(key), value);
+    m_ops.push_back({std::string(key), Kind::Set, value});
     return *this;
 }
 
 SettingsChanges& SettingsChanges::erase(std::string_view key) {
-    m_ops.emplace_back(std::string(key), std::nullopt);
+    m_ops.push_back({std::string(key), Kind::Erase, 0});
     return *this;
 }
 
@@ -434,56 +522,158 @@ SettingsChanges& SettingsChanges::clear() {
     return *this;
 }
 
+SettingsChanges& SettingsChanges::add(std::string_view key, int32_t amount) {
+    m_ops.push_back({std::string(key), Kind::Add, amount});
+    return *this;
+}
+
+SettingsChanges& SettingsChanges::atLeast(std::string_view key, int32_t value) {
+    m_ops.push_back({std::string(key), Kind::AtLeast, value});
+    return *this;
+}
+
 bool SettingsStore::setInt(std::string_view key, int32_t value) { return apply(SettingsChanges().setInt(key, value)); }
 
 bool SettingsStore::clear() { return apply(SettingsChanges().clear()); }
 
+bool SettingsStore::applyTo(Values& values, const SettingsChanges& changes, std::string& why) {
+    if (changes.m_clear) values.clear();
+    for (const auto& op : changes.m_ops) {
+        const auto it = values.find(op.key);
+        switch (op.kind) {
+        case SettingsChanges::Kind::Set: values.insert_or_assign(op.key, op.value); break;
+        case SettingsChanges::Kind::Erase:
+            if (it != values.end()) values.erase(it);
+            break;
+        case SettingsChanges::Kind::AtLeast:
+            if (it == values.end() || it->second < op.value) values.insert_or_assign(op.key, op.value);
+            break;
+        case SettingsChanges::Kind::Add: {
+            const int64_t base = it == values.end() ? 0 : std::max<int32_t>(0, it->second);
+            const int64_t sum = base + op.value;
+            if (op.value < 0 || sum > INT32_MAX) {
+                why = "adding " + std::to_string(op.value) + " to \"" + printable(op.key) + "\" (" +
+                      std::to_string(base) + ") would leave it outside 0 to 2147483647";
+                return false;
+            }
+            values.insert_or_assign(op.key, static_cast<int32_t>(sum));
+            break;
+        }
+        }
+    }
+    return true;
+}
+
 bool SettingsStore::apply(const SettingsChanges& changes) {
-    for (const auto& [key, value] : changes.m_ops) {
-        if (!isValidKey(key)) {
-            logDiag("settings: refused the key \"" + printable(key, kMaxKeyLength) +
+    for (const auto& op : changes.m_ops) {
+        if (!isValidKey(op.key)) {
+            logDiag("settings: refused the key \"" + printable(op.key, kMaxKeyLength) +
                     "\": keys are 1 to 64 printable ASCII characters without '='");
             return false;
         }
     }
-    Values next;
-    if (!changes.m_clear) next = m_values;
-    for (const auto& [key, value] : changes.m_ops) {
-        if (value)
-            next.insert_or_assign(key, *value);
-        else
-            next.erase(key);
+    if (changes.empty()) return true;
+    Values next = m_values;
+    std::string why;
+    if (!applyTo(next, changes, why)) {
+        logDiag("settings: refused the change: " + why + "; nothing is stored");
+        return false;
     }
-    if (next == m_values && !m_dirty) return true; // already on disk
-
-    std::string text = serialize(next);
-    if (text.size() > kMaxFileSize) {
+    if (serialize(next).size() > kMaxFileSize) {
         // A file this big would be refused when read back, so refuse the write instead.
         logDiag("settings: refused the change: the settings file would exceed 64 KiB");
         return false;
     }
     m_values = std::move(next);
     if (m_path.empty()) return true;
-    return save(std::move(text));
+    m_pending.push_back(changes);
+    if (m_keepOnlyInMemory) return false; // reported when the store was opened
+    return flush();
 }
 
-bool SettingsStore::save(std::string text) {
-    if (m_keepOnlyInMemory) {
-        m_dirty = true; // reported when the store was opened
-        return false;
-    }
-    std::string why;
-    if (!writeFile(text, why)) {
-        m_dirty = true;
-        if (!m_writeFailing) report("could not save the settings (" + why + "); changes are kept until the game ends");
-        m_writeFailing = true;
-        return false;
-    }
-    m_dirty = false;
-    m_writeFailing = false;
-    m_rotateBackup = true;
-    m_onDisk = std::move(text);
+bool SettingsStore::refresh() {
+    if (m_path.empty() || m_keepOnlyInMemory) return false;
+    Values base;
+    std::string text, why;
+    if (loadFile(m_path, base, text, why) != LoadResult::Ok) return false;
+    Values shown = base;
+    for (const SettingsChanges& c : m_pending) applyTo(shown, c, why);
+    m_base = std::move(base);
+    if (shown == m_values) return false;
+    m_values = std::move(shown);
     return true;
+}
+
+bool SettingsStore::flush() {
+    std::string why;
+    FileLock lock;
+    const FileLock::Result held = lock.acquire(m_path, kLockWaitMs, why);
+    if (held == FileLock::Result::Busy) {
+        if (!m_lockBusy)
+            report("the settings file '" + m_path +
+                   "' is being written by another game that does not finish; changes are kept and saved with the "
+                   "next one");
+        m_lockBusy = true;
+        return false;
+    }
+    if (held == FileLock::Result::Held) {
+        // What the file holds now, another game's writes included, is what this game's changes
+        // apply to.
+        std::string text, readWhy;
+        Values base;
+        switch (loadFile(m_path, base, text, readWhy)) {
+        case LoadResult::Ok:
+            m_base = std::move(base);
+            m_onDisk = std::move(text);
+            m_rotateBackup = true;
+            break;
+        case LoadResult::Missing:
+            // The player removed it to start over (writes never leave it missing).
+            m_base.clear();
+            m_rotateBackup = false;
+            break;
+        case LoadResult::Damaged: {
+            // Damaged since it was read: kept aside, and this game's last good view written.
+            const std::string aside = setAside(m_path, true);
+            report("settings file '" + m_path + "' is damaged (" + readWhy + "); " +
+                   (aside.empty() ? "could not keep it aside" : "kept it as '" + aside + "'") +
+                   "; writing this game's settings over it");
+            m_rotateBackup = false;
+            break;
+        }
+        case LoadResult::NotRegular:
+        case LoadResult::Unreadable:
+            m_keepOnlyInMemory = true;
+            report("settings file '" + m_path + "' cannot be read (" + readWhy +
+                   "); it is left as it is and this session's progress is kept in memory only");
+            return false;
+        }
+        Values merged = m_base;
+        for (const SettingsChanges& c : m_pending) {
+            std::string opWhy;
+            Values tried = merged;
+            if (applyTo(tried, c, opWhy))
+                merged = std::move(tried);
+            else
+                logDiag("settings: left out a change: " + opWhy);
+        }
+        text = serialize(merged);
+        if (text.size() > kMaxFileSize) {
+            why = "the settings file would exceed 64 KiB";
+        } else if (writeFile(text, why)) {
+            m_base = merged;
+            m_values = std::move(merged);
+            m_pending.clear();
+            m_writeFailing = false;
+            m_lockBusy = false;
+            m_rotateBackup = true;
+            m_onDisk = std::move(text);
+            return true;
+        }
+    }
+    if (!m_writeFailing) report("could not save the settings (" + why + "); changes are kept until the game ends");
+    m_writeFailing = true;
+    return false;
 }
 
 } // namespace engine

@@ -14,7 +14,9 @@
 namespace engine {
 
 /// Several changes to the settings, applied by SettingsStore::apply in order and written in one
-/// durable write: after a crash the file holds either all of them or none.
+/// durable write: after a crash the file holds either all of them or none. Each is an operation
+/// on what the file holds when it is written (another game may have written it meanwhile): a
+/// setting overwrites, an amount adds, a record keeps the larger value, a reset clears.
 class SettingsChanges {
 public:
     /// Stores value under key.
@@ -23,12 +25,23 @@ public:
     SettingsChanges& erase(std::string_view key);
     /// Removes every key; changes added after this one still apply.
     SettingsChanges& clear();
+    /// Adds amount to a count that never goes below 0 (a stored negative value counts as 0). A
+    /// negative amount, or a sum past 2^31-1, refuses the whole set.
+    SettingsChanges& add(std::string_view key, int32_t amount);
+    /// Stores value under key unless the key already holds more (an unlock, a best distance).
+    SettingsChanges& atLeast(std::string_view key, int32_t value);
     bool empty() const { return !m_clear && m_ops.empty(); }
 
 private:
     friend class SettingsStore;
+    enum class Kind : uint8_t { Set, Erase, Add, AtLeast };
+    struct Op {
+        std::string key;
+        Kind kind;
+        int32_t value;
+    };
     bool m_clear = false;
-    std::vector<std::pair<std::string, std::optional<int32_t>>> m_ops; // nullopt: erase
+    std::vector<Op> m_ops;
 };
 
 /// The settings store service: reads are served from memory, every write is on disk before the
@@ -36,6 +49,12 @@ private:
 ///   lanerunner-settings 1
 ///   KEY=VALUE            (one line per key, sorted; VALUE a decimal 32-bit integer)
 ///   crc32=XXXXXXXX       (CRC-32 of every byte before this line, 8 upper-case hex digits)
+/// Several games may share the file (a window and a headless run, two of either): every write
+/// takes an exclusive lock on NAME.lock beside it, reads the file again and applies this game's
+/// changes to what it holds, so none is lost. Each write goes through a temporary file of its own
+/// (NAME.tmp.PID.N, created exclusively) renamed over the file. A lock held too long (a stopped
+/// game) is waited for a bounded time; the change then stays in memory, is said once, and is
+/// written with the next one.
 /// A damaged file is reported once, kept aside as NAME.corrupt.N and replaced by the backup
 /// NAME.bak (the previous generation), or by an empty store. A file that exists but cannot be
 /// read is never replaced: that session keeps its changes in memory. The main file is never
@@ -46,6 +65,8 @@ class SettingsStore {
 public:
     /// Longest key accepted, in bytes.
     static constexpr std::size_t kMaxKeyLength = 64;
+    /// Longest wait for another game's write, in milliseconds.
+    static constexpr int kLockWaitMs = 2000;
     /// Largest settings file read or written, in bytes; anything bigger is treated as damaged.
     static constexpr std::size_t kMaxFileSize = 64 * 1024;
     /// First line of every settings file.
@@ -63,6 +84,9 @@ public:
     /// An empty path (no data folder) gives an in-memory store and says so once. A path naming
     /// anything but a regular file (or nothing) is refused: see refusedPath().
     bool open(std::string path);
+    /// Drops the current values and keeps the store in memory only, silently: for runs that must
+    /// not touch the player's file (the caller says so in its own words).
+    void openInMemory();
     /// The settings file's path; empty for an in-memory store.
     const std::string& path() const { return m_path; }
     /// True when values are written to a file.
@@ -89,6 +113,11 @@ public:
     bool apply(const SettingsChanges& changes);
     /// Removes every key durably (a reset of the progress).
     bool clear();
+    /// Reads the file again (another game may have written it) and shows what it holds with this
+    /// game's unsaved changes on top. True when any value changed.
+    bool refresh();
+    /// True when changes wait in memory for a write (a failed write, a busy lock).
+    bool unsaved() const { return !m_pending.empty(); }
     /// Number of stored keys.
     std::size_t size() const { return m_values.size(); }
 
@@ -101,21 +130,27 @@ public:
 private:
     using Values = std::map<std::string, int32_t, std::less<>>;
     enum class LoadResult { Ok, Missing, NotRegular, Unreadable, Damaged };
+    class FileLock;
 
     static LoadResult loadFile(const std::string& file, Values& out, std::string& text, std::string& why);
     static bool parse(std::string_view text, Values& out, std::string& why);
     static std::string serialize(const Values& values);
+    static bool applyTo(Values& values, const SettingsChanges& changes, std::string& why);
+    bool load(bool locked);
     bool writeFile(const std::string& text, std::string& why);
     bool refreshBackup(std::string& why);
-    bool save(std::string text);
+    bool flush();
+    void removeLeftovers() const;
     std::string setAside(const std::string& file, bool keepOriginal) const;
     void report(std::string text);
 
     std::string m_path;
-    Values m_values;
+    Values m_values;                        // what the game sees: m_base with m_pending applied
+    Values m_base;                          // what the file held when last read or written
+    std::vector<SettingsChanges> m_pending; // changes not yet on disk, in order
     std::string m_lastProblem;
     bool m_writeFailing = false;     // a failed write is reported once until one succeeds
-    bool m_dirty = false;            // memory holds values the file does not
+    bool m_lockBusy = false;         // a busy lock is reported once until a write succeeds
     bool m_rotateBackup = false;     // the file at m_path is a good generation worth keeping as NAME.bak
     bool m_refusedPath = false;      // the path is not a regular file
     bool m_keepOnlyInMemory = false; // never write the file this session

@@ -10,6 +10,7 @@
 #include "engine/gui/UIText.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/items/Item.h"
+#include "game/levels/levellock.h"
 #include "game/levels/mainmanu.h"
 #include "game/levels/timer.h"
 #include "game/run/GameAttribute.h"
@@ -51,7 +52,8 @@ int32_t LevelSummary::recordDistance(engine::SettingsStore& store, int32_t level
     const int32_t best = bestDistance(store, level);
     const int32_t now = wholeUnits(distance);
     if (now <= best) return best;
-    store.setInt(bestKey(level), now);
+    // The larger of this run's and what the file holds, another game's record included.
+    store.apply(engine::SettingsChanges().atLeast(bestKey(level), now));
     return now;
 }
 
@@ -77,7 +79,7 @@ void LevelSummary::fill() {
     switch (kind) {
     case Kind::complete: {
         const int32_t bestNow = best();
-        const long long bank = store ? store->getInt(PlayerSettings::kCoinsKey) : 0;
+        const long long bank = store ? levellock::bankedCoins(*store) : 0;
         std::snprintf(a, sizeof a, "COIN SCORE %d", score);
         std::snprintf(b, sizeof b, "COINS BANKED %d   BANK %lld", Item::coin_count, bank);
         std::snprintf(c, sizeof c, "DISTANCE %d m   BEST %d m", distance, bestNow);

@@ -9,6 +9,7 @@
 #include "engine/services/Platform.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/ads/AdmobController.h"
+#include "game/levels/levellock.h"
 #include "game/settings/PlayerSettings.h"
 
 namespace game {
@@ -97,7 +98,7 @@ void mainmanu::start() {
 
 void mainmanu::update() {
     auto* store = world().service<engine::SettingsStore>();
-    const int32_t coins = store ? store->getInt(PlayerSettings::kCoinsKey) : 0;
+    const int32_t coins = store ? levellock::bankedCoins(*store) : 0;
     if (txt && (!m_coinsShown || coins != m_shownCoins)) {
         txt->setInt(coins);
         m_shownCoins = coins;

@@ -11,7 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -484,6 +486,131 @@ TEST_F(SettingsStoreTest, SurvivesBeingKilledDuringWrites) {
     EXPECT_GE(current, kRounds * 4 / 5) << "a child was killed before its first write";
     RecordProperty("writes", current);
     ::munmap(published, sizeof(std::atomic<int32_t>));
+}
+
+// Two games on one file, each banking, unlocking and changing a setting of its own many times
+// while a third reads the file: every change of both is in the file at the end, and the reader
+// never finds the file missing, empty or damaged.
+TEST_F(SettingsStoreTest, TwoGamesWritingAtOnceLoseNothingAndNeverShowAnEmptyFile) {
+    {
+        SettingsStore s(file);
+        ASSERT_TRUE(s.setInt("coins", 0));
+    }
+    auto* started = static_cast<std::atomic<int>*>(
+        ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(started, MAP_FAILED);
+    new (started) std::atomic<int>(0);
+    constexpr int kWrites = 150;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            engine::setDiagQuiet(true);
+            SettingsStore s(file);
+            ++*started;
+            while (started->load() < 2) ::usleep(100);
+            const std::string own = "own" + std::to_string(c);
+            for (int i = 1; i <= kWrites; ++i) {
+                engine::SettingsChanges bank;
+                bank.add("coins", 9).atLeast("levels", i + c * 1000).setInt(own, i);
+                if (!s.apply(bank)) ::_exit(3);
+            }
+            ::_exit(0);
+        }
+    }
+    int polls = 0, bad = 0;
+    std::string firstBad;
+    for (int running = 2; running > 0;) {
+        const std::string text = readFile(file);
+        if (text.empty() || !fs::exists(file)) {
+            ++bad;
+            if (firstBad.empty()) firstBad = text.empty() ? "empty" : "missing";
+        }
+        ++polls;
+        for (pid_t& pid : children) {
+            int status = 0;
+            if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed in a child";
+                pid = -1;
+                --running;
+            }
+        }
+    }
+    EXPECT_EQ(bad, 0) << "of " << polls << " reads; first: " << firstBad;
+    SettingsStore s(file);
+    EXPECT_TRUE(s.lastProblem().empty()) << s.lastProblem();
+    EXPECT_EQ(s.getInt("coins"), 2 * kWrites * 9);
+    EXPECT_EQ(s.getInt("levels"), kWrites + 1000);
+    EXPECT_EQ(s.getInt("own0"), kWrites);
+    EXPECT_EQ(s.getInt("own1"), kWrites);
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    ::munmap(started, sizeof(std::atomic<int>));
+}
+
+// Each operation applies to what the file holds when written, not to what this game read when
+// it started: a reset in one game is not undone by the other's next bank, and records only rise.
+TEST_F(SettingsStoreTest, ChangesApplyToWhatTheFileHoldsNow) {
+    SettingsStore a(file), b(file);
+    ASSERT_TRUE(a.apply(engine::SettingsChanges().add("coins", 9).atLeast("levels", 2).atLeast("best_1", 300)));
+    ASSERT_TRUE(b.apply(engine::SettingsChanges().add("coins", 9).atLeast("levels", 2).atLeast("best_1", 200)));
+    EXPECT_EQ(b.getInt("coins"), 18) << "the other game's bank is seen after a write";
+    EXPECT_EQ(b.getInt("best_1"), 300);
+    ASSERT_TRUE(a.setInt("musicVolume", 40));
+    EXPECT_EQ(a.getInt("coins"), 18);
+    EXPECT_FALSE(b.hasKey("musicVolume"));
+    EXPECT_TRUE(b.refresh()) << "a refresh shows the other game's write";
+    EXPECT_EQ(b.getInt("musicVolume"), 40);
+    ASSERT_TRUE(b.clear());
+    ASSERT_TRUE(a.apply(engine::SettingsChanges().add("coins", 5).atLeast("levels", 3)));
+    EXPECT_EQ(SettingsStore(file).getInt("coins"), 5) << "the reset stays: only the new bank is added";
+    EXPECT_FALSE(SettingsStore(file).hasKey("musicVolume"));
+
+    // Amounts that cannot be a bank store nothing; a stored negative bank counts as 0.
+    engine::setDiagQuiet(true);
+    EXPECT_FALSE(a.apply(engine::SettingsChanges().add("coins", -1).atLeast("levels", 9)));
+    EXPECT_FALSE(a.apply(engine::SettingsChanges().add("coins", INT32_MAX)));
+    EXPECT_EQ(SettingsStore(file).getInt("levels"), 3);
+    writeFile(file, signedFile("coins=-2147483648\n"));
+    SettingsStore c(file);
+    ASSERT_TRUE(c.apply(engine::SettingsChanges().add("coins", 7)));
+    EXPECT_EQ(SettingsStore(file).getInt("coins"), 7);
+}
+
+// A game stopped while it holds the lock (a debugger, a suspended process) is waited for a
+// bounded time only; the change stays in memory, is said once, and is written once the lock is
+// free again.
+TEST_F(SettingsStoreTest, ALockHeldTooLongKeepsTheChangeInMemoryAndSaysSoOnce) {
+    SettingsStore s(file);
+    ASSERT_TRUE(s.setInt("levels", 2));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int fd = ::open((file + ".lock").c_str(), O_RDWR);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(3);
+        (void)!::write(ready[1], "x", 1);
+        for (;;) ::pause();
+    }
+    char x;
+    ASSERT_EQ(::read(ready[0], &x, 1), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(s.apply(engine::SettingsChanges().add("coins", 9)));
+    EXPECT_FALSE(s.setInt("musicVolume", 30));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countLines(err, "another game"), 1) << err;
+    EXPECT_EQ(s.getInt("coins"), 9) << "kept in memory";
+    EXPECT_TRUE(s.unsaved());
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(s.setInt("levels", 3)) << "the next write saves what waited";
+    SettingsStore again(file);
+    EXPECT_EQ(again.getInt("coins"), 9);
+    EXPECT_EQ(again.getInt("musicVolume"), 30);
+    EXPECT_EQ(again.getInt("levels"), 3);
+    EXPECT_FALSE(s.unsaved());
 }
 
 } // namespace

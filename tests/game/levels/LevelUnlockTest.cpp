@@ -27,7 +27,7 @@ using game::mainmanu;
 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
-TEST(LevelLockBank, AddsCoinsAndRaisesLevelsSaturating) {
+TEST(LevelLockBank, AddsCoinsAndRaisesLevelsRefusingMadeUpAmounts) {
     struct Case {
         const char* why;
         bool hasCoins, hasLevels;
@@ -37,7 +37,11 @@ TEST(LevelLockBank, AddsCoinsAndRaisesLevelsSaturating) {
         {"fresh install, level 5 with 12 coins", false, false, 0, 0, 12, 5, 12, 6},
         {"replaying a lower level banks again, keeps levels", true, true, 12, 6, 4, 3, 16, 6},
         {"level 40 unlocks 41", true, true, 0, 40, 0, 40, 0, 41},
-        {"coin total saturates", true, true, kMax - 1, 2, 5, 1, kMax, 2},
+        {"a bank filled to the limit", true, true, kMax - 5, 2, 5, 1, kMax, 2},
+        // A made-up amount (a tuning option, a shared link) stores nothing at all.
+        {"a bank past the limit stores nothing", true, true, kMax - 1, 2, 5, 1, kMax - 1, 2},
+        {"a negative count stores nothing", true, true, 5000, 2, -2000000000, 1, 5000, 2},
+        {"a stored negative bank counts as 0", true, true, INT32_MIN, 2, 9, 1, 9, 2},
         {"a stored negative level is raised", true, true, 0, -7, 0, 2, 0, 3},
         // Numbers outside the level mode (only reachable from the command line) store nothing.
         {"no level chosen", true, true, 5, 3, 9, 0, 5, 3},
@@ -53,9 +57,12 @@ TEST(LevelLockBank, AddsCoinsAndRaisesLevelsSaturating) {
         engine::setDiagQuiet(false);
         if (c.hasCoins) store.setInt("coins", c.coins);
         if (c.hasLevels) store.setInt("levels", c.levels);
+        engine::setDiagQuiet(true);
         levellock::bank(store, c.collected, c.level);
+        engine::setDiagQuiet(false);
         EXPECT_EQ(store.getInt("coins"), c.wantCoins);
         EXPECT_EQ(store.getInt("levels"), c.wantLevels);
+        EXPECT_GE(levellock::bankedCoins(store), 0);
     }
 }
 
