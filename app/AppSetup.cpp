@@ -2,6 +2,7 @@
 #include "app/AppSetup.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -68,10 +69,24 @@ Exit setupApp(AppContext& ctx, const Options& opts) {
     w.setService<engine::Screen>(&ctx.screen);
     w.setService<engine::Input>(&ctx.input);
 
-    std::string settingsPath = opts.settingsGiven ? opts.settingsFile : defaultSettingsFile();
-    if (!ctx.settings.open(settingsPath) && ctx.settings.refusedPath()) {
-        return Exit::stop(2, std::string("lanerunner: ") + (opts.settingsGiven ? "--settings" : "settings file") +
-                                 ": '" + settingsPath + "' is not a regular file");
+    // Runs that are not a player's own play (a headless run, a replay, the autopilot, tuned
+    // fields) never touch the player's progress: they start from an empty store kept in memory,
+    // unless a settings file is named.
+    const char* notPlay = opts.headless             ? "a headless run"
+                          : !opts.inputFile.empty() ? "a replay (--input)"
+                          : opts.autopilot          ? "the autopilot"
+                          : !opts.sets.empty()      ? "a run with --set"
+                                                    : nullptr;
+    if (!opts.settingsGiven && notPlay) {
+        ctx.settings.openInMemory();
+        std::fprintf(stderr, "lanerunner: %s keeps progress in memory only; --settings FILE keeps it in a file\n",
+                     notPlay);
+    } else {
+        const std::string settingsPath = opts.settingsGiven ? opts.settingsFile : defaultSettingsFile();
+        if (!ctx.settings.open(settingsPath) && ctx.settings.refusedPath()) {
+            return Exit::stop(2, std::string("lanerunner: ") + (opts.settingsGiven ? "--settings" : "settings file") +
+                                     ": '" + settingsPath + "' is not a regular file");
+        }
     }
     w.setService<engine::SettingsStore>(&ctx.settings);
 

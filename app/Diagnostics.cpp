@@ -62,6 +62,8 @@ struct FrameStats {
 /// renderer did and what the operating system saw of the frame, written at exit; for finding
 /// what slow frames have in common (tools/perf/frame_phases.py reads it).
 struct FrameLog {
+    /// Rows kept at most (about 100 MB); frames past them are left out of the log, and it says so.
+    static constexpr int64_t kMaxRows = 1 << 20;
     struct Row {
         int64_t frame;
         double total, input, sim, render, wait, swap; // milliseconds
@@ -119,7 +121,11 @@ struct FrameLog {
                          (long long)r.frame, r.total, r.input, r.sim, r.render, r.wait, r.swap, r.cpu, r.mainCpu,
                          r.minflt, r.majflt, r.nvcsw, r.nivcsw, r.drawCalls, (long long)r.uploaded);
         std::fclose(f);
+        if (dropped > 0)
+            std::fprintf(stderr, "lanerunner: LANERUNNER_FRAME_LOG: kept the first %lld frames, %lld more left out\n",
+                         (long long)rows.size(), (long long)dropped);
     }
+    int64_t dropped = 0;
 };
 
 } // namespace
@@ -142,7 +148,7 @@ void Diagnostics::open(engine::Renderer& renderer, int64_t frames) {
     }
     if (const char* logEnv = std::getenv("LANERUNNER_FRAME_LOG")) {
         s_->log.path = logEnv;
-        s_->log.rows.reserve(frames > 0 ? size_t(frames) : 1 << 16);
+        s_->log.rows.reserve(frames > 0 ? size_t(std::min<int64_t>(frames, FrameLog::kMaxRows)) : 1 << 16);
     }
     s_->stamps = std::getenv("LANERUNNER_STAMPS") != nullptr;
 }
@@ -206,7 +212,10 @@ void Diagnostics::framePresented(int64_t frame, const FramePhases& t, const engi
         r.drawCalls = stats.drawCalls;
         r.uploaded = stats.instanceBytesUploaded;
         log.sample(true);
-        log.rows.push_back(r);
+        if (int64_t(log.rows.size()) < FrameLog::kMaxRows)
+            log.rows.push_back(r);
+        else
+            ++log.dropped;
     }
     s_->lastFrameMs = float((t.end - t.start) * 1000.0);
 }

@@ -17,6 +17,7 @@ Exit runHeadless(AppContext& ctx) {
     if (Exit e = session.init(ctx, false); !e.goesOn()) return e;
     // With the autopilot and no --frames, the run ends a second after its level is decided.
     int64_t doneAt = -1;
+    const int64_t replayEnd = !ctx.options.inputFile.empty() && !ctx.options.autopilot ? session.scriptEnd() : -1;
     // LANERUNNER_HEAP_LOG=FILE: "FRAME BYTES" every 60 frames, the heap the game has in use, for
     // long checks that must see the game's own memory (under an emulator the resident size is
     // mostly the emulator's code cache).
@@ -40,6 +41,8 @@ Exit runHeadless(AppContext& ctx) {
         }
 #endif
         if (ctx.platform && ctx.platform->quitRequested()) break;
+        // A replay without --frames ends with its script's last frame.
+        if (ctx.options.frames < 0 && replayEnd >= 0 && frame >= replayEnd) break;
         if (ctx.options.frames < 0 && session.autopilotDone()) {
             if (doneAt < 0) doneAt = frame;
             if (frame - doneAt >= 60) break;

@@ -3,11 +3,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace app {
 
@@ -30,6 +33,31 @@ struct Raw {
 };
 
 Exit usage(std::string line) { return Exit::stop(2, "lanerunner: " + std::move(line)); }
+
+// An output file must be creatable before the session runs, not found unwritable at its end:
+// its folder exists, and the name is free or a regular file. A FIFO would hang the open (or the
+// write at exit), a device would take the bytes, a folder cannot be replaced. A trace may go into
+// a pipe that another program reads line by line (its open waits a bounded time for the reader).
+Exit checkOutputTarget(const std::string& option, const std::string& file, bool pipeAllowed = false) {
+    auto refuse = [&](const std::string& why) { return usage(option + ": '" + file + "' " + why); };
+    if (file.empty()) return usage(option + " expects a file name");
+    struct stat st;
+    if (::stat(file.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return refuse("is a folder");
+        if (S_ISFIFO(st.st_mode) && pipeAllowed) return Exit::goOn();
+        if (!S_ISREG(st.st_mode)) return refuse("is not a regular file");
+        if (::access(file.c_str(), W_OK) != 0) return refuse("cannot be written");
+        return Exit::goOn();
+    }
+    if (errno != ENOENT) return refuse("cannot be used: " + std::string(std::strerror(errno)));
+    const auto slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return refuse("cannot be created: the folder '" + folder + "' does not exist");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return refuse("cannot be created: the folder '" + folder + "' cannot be written");
+    return Exit::goOn();
+}
 
 void describe(CLI::App& cli, Options& o, Raw& raw) {
     cli.set_help_flag("-h,--help", "Show this help and exit");
@@ -64,7 +92,7 @@ void describe(CLI::App& cli, Options& o, Raw& raw) {
                "      corner, y up; 'up' lifts where the pointer last was)\n"
                "  pad button NAME down|up, pad stick X Y  (-1 to 1)\n"
                "  click NAME  (press and release over the named UI element)\n"
-               "  call COMPONENT.OPERATION, dt SECONDS");
+               "  call COMPONENT.OPERATION, dt SECONDS, pause  (the system paused the level: focus lost)");
 }
 
 // --dt, --seed and --reaction, and what was given at all.
@@ -78,6 +106,8 @@ Exit checkRun(const CLI::App& cli, Options& o, const Raw& raw) {
         if (res.ec != std::errc() || res.ptr != seed.data() + seed.size() || seed[0] < '0' || seed[0] > '9')
             return usage("--seed expects a whole number from 0 to 18446744073709551615, got '" + seed + "'");
     }
+    if (!std::isfinite(o.reaction))
+        return usage("--reaction expects seconds from 0 to 2, got '" + cli["--reaction"]->as<std::string>() + "'");
     o.dtGiven = cli.count("--dt") > 0;
     if (cli.count("--reaction") > 0 && !o.autopilot) return usage("--reaction needs --autopilot");
     o.seedGiven = cli.count("--seed") > 0;
@@ -109,6 +139,8 @@ Exit parseScreenshots(const std::vector<std::string>& shots, Options& o) {
     }
     if (o.headless && !o.screenshots.empty())
         return usage("--screenshot needs the window; a headless run draws nothing");
+    for (const auto& sh : o.screenshots)
+        if (Exit e = checkOutputTarget("--screenshot", sh.file); !e.goesOn()) return e;
     return Exit::goOn();
 }
 
@@ -142,8 +174,12 @@ Exit parseScreen(const Raw& raw, Options& o) {
     return Exit::goOn();
 }
 
-// --input names a regular file.
-Exit checkFiles(const Options& o) {
+// --input names a regular file; --record and --trace can be written.
+Exit checkFiles(const CLI::App& cli, const Options& o) {
+    if (cli.count("--record") > 0)
+        if (Exit e = checkOutputTarget("--record", o.recordFile); !e.goesOn()) return e;
+    if (cli.count("--trace") > 0)
+        if (Exit e = checkOutputTarget("--trace", o.traceFile, true); !e.goesOn()) return e;
     if (!o.inputFile.empty()) {
         // Read to the end at start-up: a FIFO or a device would hang it or never end.
         struct stat st;
@@ -180,7 +216,7 @@ Exit parseOptions(int argc, char** argv, Options& o) {
     // In this order: the first fault found is the one said.
     if (Exit e = checkRun(cli, o, raw); !e.goesOn()) return e;
     if (Exit e = parseScreenshots(raw.shots, o); !e.goesOn()) return e;
-    if (Exit e = checkFiles(o); !e.goesOn()) return e;
+    if (Exit e = checkFiles(cli, o); !e.goesOn()) return e;
     if (Exit e = parseScreen(raw, o); !e.goesOn()) return e;
     if (Exit e = checkSets(o); !e.goesOn()) return e;
     return Exit::goOn();

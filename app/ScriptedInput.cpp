@@ -33,6 +33,7 @@ void applyScriptedInput(AppContext& ctx, const engine::InputScript& script) {
         }
     }
     for (const auto& call : script.callsAt(frame)) ctx.calls->queue(call.component, call.operation);
+    if (script.pausesAt(frame)) pauseRunningLevel(ctx);
 }
 
 } // namespace app

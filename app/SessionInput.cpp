@@ -1,12 +1,34 @@
 // Input sources of a session and its replay recording.
 #include "app/SessionInput.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "app/ScriptedInput.h"
 #include "engine/core/Log.h"
 
 namespace app {
+
+namespace {
+// One word of a shell command line: quoted unless it is plainly safe as it is.
+std::string shellWord(const std::string& word) {
+    bool plain = !word.empty();
+    for (char c : word)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || std::strchr("_./=:,+-@%", c))) plain = false;
+    if (plain) return word;
+    std::string out = "'";
+    for (char c : word) {
+        if (c == '\'')
+            out += "'\\''";
+        else if (c == '\n')
+            out += ' '; // a comment line cannot hold a line break
+        else
+            out += c;
+    }
+    return out + "'";
+}
+} // namespace
 
 Exit SessionInput::init(AppContext& ctx, bool windowed) {
     m_windowed = windowed;
@@ -36,8 +58,10 @@ Exit SessionInput::init(AppContext& ctx, bool windowed) {
 
 void SessionInput::feed(AppContext& ctx, int64_t frame) {
     applyScriptedInput(ctx, m_script);
-    if (m_recorder)
+    if (m_recorder) {
         for (const auto& call : m_script.callsAt(frame)) m_recorder->call(call.component, call.operation);
+        if (m_script.pausesAt(frame)) m_recorder->pause();
+    }
     auto click = [&](std::string_view name) {
         glm::vec2 at;
         if (ctx.gui && ctx.gui->findClickTarget(name, at)) {
@@ -62,6 +86,11 @@ void SessionInput::feed(AppContext& ctx, int64_t frame) {
     }
 }
 
+void SessionInput::systemPause(AppContext& ctx) {
+    if (m_recorder) m_recorder->pause();
+    pauseRunningLevel(ctx);
+}
+
 double SessionInput::stepFor(int64_t frame, double fallback) const { return m_script.stepAt(frame, fallback); }
 
 void SessionInput::stepUsed(AppContext& ctx, double dt) {
@@ -72,12 +101,16 @@ void SessionInput::stepUsed(AppContext& ctx, double dt) {
 Exit SessionInput::finish(AppContext& ctx) {
     const Options& o = ctx.options;
     if (m_recorder) ctx.input.setRecorder(nullptr);
+    // The command that replays the session as it ran: its seed, level, screen, content and tuned
+    // fields, and an end a second past the last frame, so a replay stops where the session did.
     std::string replay = "# lanerunner replay: lanerunner --headless --input FILE --seed " + std::to_string(o.seed);
+    replay += " --frames " + std::to_string(ctx.world->time().frameCount + 60);
     if (o.level > 0) replay += " --level " + std::to_string(o.level);
-    if (!o.scene.empty()) replay += " --scene " + o.scene;
+    if (!o.scene.empty()) replay += " --scene " + shellWord(o.scene);
     if (o.width != 1280 || o.height != 720)
         replay += " --size " + std::to_string(o.width) + "x" + std::to_string(o.height);
-    if (!o.contentDir.empty()) replay += " --content DIR";
+    if (!o.contentDir.empty()) replay += " --content " + shellWord(o.contentDir);
+    for (const std::string& set : o.sets) replay += " --set " + shellWord(set);
     std::string header = replay + "\n";
     header += "# the seed, the step (a dt line per frame where it is not the default 1/60 s) and every input\n"
               "# event by frame, in the input script's verbs\n";

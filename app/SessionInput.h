@@ -20,6 +20,11 @@ public:
     /// Feeds the input of `frame` (before that frame's Input::beginFrame): script events, clicks
     /// and calls, and the autopilot's commands.
     void feed(AppContext& ctx, int64_t frame);
+    /// The level pauses for something that is not an input event (focus lost, the window hidden,
+    /// a pad unplugged, the app sent to the background): recorded as a `pause` line.
+    void systemPause(AppContext& ctx);
+    /// The last frame of the --input script (0 without one).
+    int64_t scriptEnd() const { return m_script.lastFrame(); }
     /// The time step of `frame`: the one a replay recorded, else `fallback`.
     double stepFor(int64_t frame, double fallback) const;
     /// The step used for the frame about to run (recorded when it is not the fixed default).

@@ -91,6 +91,7 @@ struct WindowLoop::State {
     // LANERUNNER_CONTEXT_LOSS=N: the GL context is destroyed and made again before frame N
     // is drawn (the path a phone or a browser takes when it drops the context).
     int64_t contextLossAt = -1;
+    int64_t focusLossAt = -1;
 
     State(AppContext& c, const Options& o, engine::Window& win, engine::Renderer& r)
         : ctx(c), opts(o), window(win), renderer(r) {}
@@ -191,10 +192,13 @@ Exit WindowLoop::open() {
 
     if (Exit e = s_->session.init(ctx, true); !e.goesOn()) return e;
 
-    s_->callbacks.pause = [cp] { pauseRunningLevel(*cp); };
+    SessionInput* session = &s_->session;
+    s_->callbacks.pause = [cp, session] { session->systemPause(*cp); };
     s_->shotTaken.assign(opts.screenshots.size(), false);
     s_->diagnostics.open(s_->renderer, opts.frames);
     if (const char* lossEnv = std::getenv("LANERUNNER_CONTEXT_LOSS")) s_->contextLossAt = std::atoll(lossEnv);
+    // LANERUNNER_FOCUS_LOSS=N: the desktop takes the focus away before frame N (for tests).
+    if (const char* focusEnv = std::getenv("LANERUNNER_FOCUS_LOSS")) s_->focusLossAt = std::atoll(focusEnv);
     s_->last = s_->window.seconds();
     return Exit::goOn();
 }
@@ -277,6 +281,7 @@ bool WindowLoop::frame() {
     FramePhases t;
     t.start = s.frameStart = s.window.seconds();
     s.diagnostics.frameStarted();
+    if (w.time().frameCount + 1 == s.focusLossAt) s.window.queueFocusLoss();
     if (!s.window.pumpEvents(ctx.input, s.callbacks)) return false;
     if (s.window.inBackground()) {
         // Nothing is drawn while in the background; wake up now and then for the return to the

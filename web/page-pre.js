@@ -2,7 +2,9 @@
 // line from the address's parameters, audio started on the first tap or key, and a small hook
 // for tests. Runs inside the game's module, before it starts.
 Module['preRun'] = Module['preRun'] || [];
-Module['arguments'] = Module['arguments'] || lrArgumentsFromAddress(location.search);
+// A page's script may add options the address cannot give (tests name the settings file, so a
+// run with set= still stores its progress).
+Module['arguments'] = Module['arguments'] || lrArgumentsFromAddress(location.search).concat(self.lrExtraArguments || []);
 
 // Settings: the desktop's settings file, in a folder kept in IndexedDB. The folder is read back
 // before the game starts; every time the store puts a new settings file in place (it writes a
@@ -28,6 +30,8 @@ Module['preRun'].push(function () {
   addRunDependency('lr-settings');
   FS.syncfs(true, function (err) {
     if (err) console.warn('settings: could not be read from the browser:', err);
+    // The game's own folder in it, there for a settings file named on the command line too.
+    try { FS.mkdir(lrSettingsDir + '/lanerunner'); } catch (e) { /* already there */ }
     var rename = FS.rename;
     FS.rename = function (from, to) {
       rename(from, to);

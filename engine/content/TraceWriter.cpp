@@ -1,6 +1,9 @@
 // Trace output. Tracing allocates freely: it is a test and tooling aid, off in play.
 #include "engine/content/TraceWriter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -40,9 +43,24 @@ bool TraceWriter::open(const std::string& path, std::vector<const ComponentType*
                        std::string& error) {
     close();
     m_error.clear();
-    m_file = std::fopen(path.c_str(), "wb");
+    // Non-blocking, so a pipe with no program reading it yet is waited for a bounded time (10 s)
+    // instead of hanging the start-up.
+    int fd = -1;
+    for (int tries = 0;; ++tries) {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+        if (fd >= 0 || errno != ENXIO || tries >= 1000) break;
+        ::usleep(10000);
+    }
+    if (fd < 0) {
+        error = "cannot write trace file '" + path +
+                "': " + (errno == ENXIO ? std::string("no program reads the pipe") : std::string(std::strerror(errno)));
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_file = ::fdopen(fd, "wb");
     if (!m_file) {
         error = "cannot write trace file '" + path + "': " + std::strerror(errno);
+        ::close(fd);
         return false;
     }
     m_path = path;

@@ -113,6 +113,8 @@ void InputRecorder::call(std::string_view component, std::string_view operation)
     line("call " + std::string(component) + "." + std::string(operation));
 }
 
+void InputRecorder::pause() { line("pause"); }
+
 void InputRecorder::step(double dt) { line("dt " + number(dt, 17)); }
 
 std::string InputRecorder::text(std::string_view header, int64_t lastFrame) const {

@@ -30,6 +30,8 @@ public:
     void padStick(glm::vec2 pos);
     void releaseAll();
     void call(std::string_view component, std::string_view operation);
+    /// The running level was paused by the system (focus lost, window hidden, pad unplugged).
+    void pause();
     /// The time step of the frame about to run.
     void step(double dt);
 

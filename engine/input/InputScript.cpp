@@ -180,8 +180,10 @@ struct InputScript::Reader {
             call(p, frame);
         else if (verb == "dt")
             step(p, frame);
+        else if (verb == "pause")
+            pause(p, frame);
         else
-            p.fail("unknown verb " + quoted(verb) + " (expected key, pointer, pad, click, call or dt)");
+            p.fail("unknown verb " + quoted(verb) + " (expected key, pointer, pad, click, call, dt or pause)");
     }
 
     void key(LineParser& p, int64_t frame) {
@@ -253,11 +255,17 @@ struct InputScript::Reader {
         std::string_view t = p.need("seconds after 'dt'");
         double v = 0;
         if (!parseDouble(t, v) || !std::isfinite(v)) p.fail("expected seconds after 'dt', found " + quoted(t));
-        // The window's steps are clamped to 1/3 s; a fixed step may be up to 1 s.
-        if (v <= 0 || v > 1) p.fail("dt " + quoted(t) + " is out of range (above 0, at most 1 second)");
+        // The window's steps are clamped to 1/3 s; a fixed step may be up to 1 s and, as --dt,
+        // no less than a microsecond.
+        if (v < kMinStep || v > 1) p.fail("dt " + quoted(t) + " is out of range (1e-06 to 1 second)");
         p.expectEnd();
         if (!stepFrames.insert(frame).second) p.fail("a second dt for frame " + std::to_string(frame));
         s.m_steps.push_back({frame, v});
+    }
+
+    void pause(LineParser& p, int64_t frame) {
+        p.expectEnd();
+        s.m_pauses.push_back({frame});
     }
 
     // Every list in frame order (file order within a frame); 'pointer up' lifts where the pointer
@@ -267,6 +275,7 @@ struct InputScript::Reader {
         sortByFrame(s.m_clicks);
         sortByFrame(s.m_calls);
         sortByFrame(s.m_steps);
+        sortByFrame(s.m_pauses);
         glm::vec2 last{0.0f};
         for (Event& e : s.m_events) {
             if (e.kind == Event::PointerUp)
@@ -338,12 +347,15 @@ double InputScript::stepAt(int64_t frame, double fallback) const {
     return s.empty() ? fallback : s.front().seconds;
 }
 
+bool InputScript::pausesAt(int64_t frame) const { return !framesOf(m_pauses, frame).empty(); }
+
 int64_t InputScript::lastFrame() const {
     int64_t f = 0;
     if (!m_events.empty()) f = std::max(f, m_events.back().frame);
     if (!m_clicks.empty()) f = std::max(f, m_clicks.back().frame);
     if (!m_calls.empty()) f = std::max(f, m_calls.back().frame);
     if (!m_steps.empty()) f = std::max(f, m_steps.back().frame);
+    if (!m_pauses.empty()) f = std::max(f, m_pauses.back().frame);
     return f;
 }
 

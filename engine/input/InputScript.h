@@ -44,6 +44,14 @@ public:
         double seconds;
     };
 
+    /// `pause`: the level was paused by something that is not an input event (the window lost
+    /// focus or was hidden, a pad was unplugged, the app went to the background).
+    struct Pause {
+        int64_t frame;
+    };
+
+    /// Smallest `dt` accepted, seconds: the floor of --dt.
+    static constexpr double kMinStep = 1e-6;
     /// Largest frame number accepted.
     static constexpr int64_t kMaxFrame = 1'000'000'000;
     /// Largest pointer coordinate magnitude accepted, pixels.
@@ -66,12 +74,16 @@ public:
     std::span<const Call> callsAt(int64_t frame) const;
     /// The recorded time step of a frame, or `fallback` when the script gives none.
     double stepAt(int64_t frame, double fallback) const;
+    /// The script pauses the running level before this frame.
+    bool pausesAt(int64_t frame) const;
     /// The script gives frames their own time steps.
     bool hasSteps() const { return !m_steps.empty(); }
     /// Last frame that has an event (0 when empty).
     int64_t lastFrame() const;
     /// Number of events of every kind.
-    size_t eventCount() const { return m_events.size() + m_clicks.size() + m_calls.size() + m_steps.size(); }
+    size_t eventCount() const {
+        return m_events.size() + m_clicks.size() + m_calls.size() + m_steps.size() + m_pauses.size();
+    }
 
 private:
     struct Reader;
@@ -86,6 +98,7 @@ private:
     std::vector<Click> m_clicks;
     std::vector<Call> m_calls;
     std::vector<Step> m_steps;
+    std::vector<Pause> m_pauses;
 };
 
 } // namespace engine

@@ -53,6 +53,9 @@ public:
     /// EGL on pause, a browser's WebGL) leaves the app with. False with a message when no new
     /// context can be made.
     virtual bool recreateContext(std::string& error) = 0;
+    /// Queues a focus-lost event, as the desktop sends one (for tests); none where there is no
+    /// desktop.
+    virtual void queueFocusLoss() {}
     /// Seconds from a monotonic high-resolution clock.
     virtual double seconds() const = 0;
     /// Sleeps about this long (seconds).

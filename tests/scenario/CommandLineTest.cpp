@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ TEST(CommandLine, BadValuesAndUnusableFilesAreRefusedWithOneLine) {
     const std::string folder = tempPath("folder");
     fs::create_directories(folder);
     const std::string settings = " --settings " + tempPath("settings.txt");
+    const std::string tinyStep = tempPath("tiny-step.txt");
+    std::ofstream(tinyStep) << "1 dt 1e-300\n";
     expectRefusals(
         {
             {"--headless --dt nan" + kFixture + settings, 2, "--dt"},
@@ -72,7 +75,18 @@ TEST(CommandLine, BadValuesAndUnusableFilesAreRefusedWithOneLine) {
             {"--headless --settings " + fifo + kFixture, 2, "not a regular file"},
             {"--headless --settings " + folder + kFixture, 2, "not a regular file"},
             {"--headless --settings /dev/null" + kFixture, 2, "not a regular file"},
-            {"--headless --trace /dev/full" + kFixture + settings, 1, "No space left"},
+            {"--headless --autopilot --reaction nan" + kFixture + settings, 2, "--reaction"},
+            {"--headless --input " + tinyStep + kFixture + settings, 2, "out of range"},
+            // Output files are checked before the session runs, not found unwritable at its end.
+            {"--headless --trace /dev/full" + kFixture + settings, 2, "not a regular file"},
+            {"--headless --trace " + folder + kFixture + settings, 2, "is a folder"},
+            {"--headless --trace " + fifo + kFixture + settings, 2, "no program reads the pipe"},
+            {"--headless --record " + fifo + kFixture + settings, 2, "not a regular file"},
+            {"--headless --record " + tempPath("none") + "/r.txt" + kFixture + settings, 2, "does not exist"},
+            {"--headless --record /dev/null" + kFixture + settings, 2, "not a regular file"},
+            {"--screenshot 2:" + tempPath("none") + "/x.png" + kFixture + settings, 2, "does not exist"},
+            {"--screenshot 2:" + folder + kFixture + settings, 2, "is a folder"},
+            {"--screenshot 2:/dev/full" + kFixture + settings, 2, "not a regular file"},
             {"--headless --screenshot 2:" + tempPath("x.png") + kFixture + settings, 2, "--screenshot"},
             // Refused before any window opens.
             {"--screenshot 4:" + tempPath("x.png") + kFixture + settings, 2, "beyond --frames"},
@@ -81,21 +95,6 @@ TEST(CommandLine, BadValuesAndUnusableFilesAreRefusedWithOneLine) {
         false);
     EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO named as the settings file was replaced";
     EXPECT_TRUE(fs::is_directory(folder));
-}
-
-// In the OffscreenRender suite: these open the window backend (and its GL driver).
-TEST(OffscreenRender, ScreenshotsAndTracesThatCannotBeWrittenFailTheRun) {
-    const std::string folder = tempPath("shots");
-    fs::create_directories(folder);
-    const std::string common = " --size 320x200" + kFixture + " --settings " + tempPath("settings.txt");
-    expectRefusals(
-        {
-            {"--screenshot 2:" + tempPath("none") + "/x.png" + common, 1, "No such file"},
-            {"--screenshot 2:" + folder + common, 1, "Is a directory"},
-            {"--screenshot 2:/dev/full" + common, 1, "No space left"},
-            {"--trace /dev/full" + common, 1, "No space left"},
-        },
-        true);
 }
 
 // Any level number may be tried, but one outside the level mode's 1..40 says once that it keeps

@@ -2,6 +2,7 @@
 // headless to the same final state, the last trace line equal to the byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,4 +85,51 @@ TEST(ReplayScenario, TheStreetBuildsInAWindowOnTheHeadlessFrames) {
     ASSERT_EQ(headless.size(), 395u);
     EXPECT_EQ(runnerArrives(headless), 390); // the frame after loadingComplete (frame 389)
     EXPECT_EQ(runnerArrives(window), runnerArrives(headless));
+}
+
+// A focus loss pauses the level without any input event; the recording keeps it as a `pause`
+// line, and the command in its header (with its own --frames) replays to the same final line.
+// Without --frames a replay ends with its script's last frame.
+TEST(ReplayScenario, AFocusLossIsRecordedAndTheHeaderCommandReplaysIt) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string input = tempPath("session.txt");
+    std::ofstream(input) << "450 key down d\n451 key up d\n";
+    const std::string types = " --trace-types GameAttribute,Controller";
+    const std::string record = tempPath("replay.txt"), windowTrace = tempPath("window.jsonl");
+    setenv("LANERUNNER_FOCUS_LOSS", "520", 1);
+    auto r =
+        runExe("--size 320x180 --level 3 --seed 9 --frames 600 --set timer.timeremaining=90" + types + " --input " +
+               input + " --record " + record + " --trace " + windowTrace + " --settings " + tempPath("settings.txt"));
+    unsetenv("LANERUNNER_FOCUS_LOSS");
+    if (lrtest::noGraphics(r)) GTEST_SKIP() << "no GLES context here: " << r.err;
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = readLines(record);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "520 pause"), lines.end());
+    const std::string prefix = "# lanerunner replay: lanerunner ";
+    ASSERT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
+    std::string command = lines[0].substr(prefix.size());
+    EXPECT_NE(command.find("--frames 660"), std::string::npos) << command;
+    EXPECT_NE(command.find("--set timer.timeremaining=90"), std::string::npos) << command;
+    command.replace(command.find("FILE"), 4, record);
+
+    const std::string headlessTrace = tempPath("headless.jsonl");
+    auto h = runExe(command + types + " --trace " + headlessTrace + " --settings " + tempPath("settings.txt"));
+    ASSERT_EQ(h.code, 0) << h.err;
+    const auto window = readLines(windowTrace), headless = readLines(headlessTrace);
+    ASSERT_EQ(window.size(), 600u);
+    ASSERT_EQ(headless.size(), 660u);
+    EXPECT_EQ(headless[599], window.back());
+    // Paused from frame 520 on: the runner has not moved since.
+    const auto at = [&](size_t i) { return nlohmann::json::parse(headless[i])["components"]["GameAttribute"]; };
+    EXPECT_EQ(at(530)["distance"], at(659)["distance"]);
+    EXPECT_NE(at(400)["distance"], at(519)["distance"]);
+
+    // The same script with no --frames stops after its last frame.
+    const std::string shortTrace = tempPath("short.jsonl");
+    auto s = runExe("--headless --level 3 --seed 9 --input " + record + types + " --trace " + shortTrace +
+                    " --settings " + tempPath("settings.txt"));
+    ASSERT_EQ(s.code, 0) << s.err;
+    EXPECT_EQ(readLines(shortTrace).size(), 600u);
 }

@@ -1,5 +1,6 @@
 // Runs the lanerunner executable and captures its exit code and output.
 #pragma once
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,7 +42,7 @@ inline const std::filesystem::path& tempDir() {
 
 /// A fresh path in the test's temporary folder.
 inline std::string tempPath(const std::string& name) {
-    static int n = 0;
+    static std::atomic<int> n{0}; // runs may start from several threads
     return (tempDir() / (std::to_string(n++) + "_" + name)).string();
 }
 

@@ -185,6 +185,8 @@ describe('browser', { skip }, () => {
 
   test('settings survive a reload: level 1 completed with a short clock opens level 2', async () => {
     const page = await browser.context.newPage();
+    // A run with set= keeps its progress in memory unless the settings file is named.
+    await page.addInitScript(() => { self.lrExtraArguments = ['--settings', '/libsdl/lanerunner/settings.txt']; });
     // The same overrides as --set on the command line: three seconds on the clock, no fatal hits,
     // and a street whose start the runner passes in its lane (contacts still use up the level's
     // three tries, and a random street may hold three in its first ten seconds).

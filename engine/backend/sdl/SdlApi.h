@@ -28,6 +28,7 @@
     X(SDL_GetPerformanceCounter) \
     X(SDL_GetPerformanceFrequency) \
     X(SDL_GetPrefPath) \
+    X(SDL_GetWindowID) \
     X(SDL_GetWindowSize) \
     X(SDL_InitSubSystem) \
     X(SDL_JoystickInstanceID) \
@@ -36,6 +37,7 @@
     X(SDL_OpenURL) \
     X(SDL_PauseAudioDevice) \
     X(SDL_PollEvent) \
+    X(SDL_PushEvent) \
     X(SDL_QuitSubSystem) \
     X(SDL_SetHint) \
     X(SDL_UnlockAudioDevice) \

@@ -43,6 +43,12 @@ void Gamepads::init() {
     m_ready = true; // pads already plugged in arrive as device-added events
 }
 
+int Gamepads::connected() const {
+    int n = 0;
+    for (const Pad& p : m_pads) n += p.controller != nullptr;
+    return n;
+}
+
 bool Gamepads::handle(const SDL_Event& e, Input& input) {
     switch (e.type) {
     case SDL_CONTROLLERDEVICEADDED: {

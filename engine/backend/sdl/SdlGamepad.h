@@ -21,6 +21,8 @@ public:
     void init();
     /// Handles a controller event; false for any other event.
     bool handle(const SDL_Event& e, Input& input);
+    /// Number of pads in use.
+    int connected() const;
 
 private:
     static constexpr int kMaxPads = 8;

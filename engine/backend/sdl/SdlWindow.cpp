@@ -119,6 +119,15 @@ bool SdlWindow::open(const WindowConfig& config, std::string& error) {
     return true;
 }
 
+void SdlWindow::queueFocusLoss() {
+    if (!m_window) return;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(m_window));
+    SDL_PushEvent(&e);
+}
+
 bool SdlWindow::recreateContext(std::string& error) {
     if (!m_window) {
         error = "no window";
@@ -149,7 +158,12 @@ bool SdlWindow::pumpEvents(Input& input, const WindowCallbacks& cb) {
     SDL_Event e;
     glm::ivec2 d = drawableSize();
     while (SDL_PollEvent(&e)) {
-        if (m_pads.handle(e, input)) continue;
+        if (m_pads.handle(e, input)) {
+            // The last pad unplugged pauses the level here, before the frame, as a focus loss
+            // does: the pause is then part of a recording (the level would pause anyway).
+            if (e.type == SDL_CONTROLLERDEVICEREMOVED && m_pads.connected() == 0 && cb.pause) cb.pause();
+            continue;
+        }
         switch (e.type) {
         case SDL_QUIT: open = false; break;
         case SDL_APP_WILLENTERBACKGROUND:

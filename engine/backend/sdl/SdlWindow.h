@@ -49,6 +49,7 @@ public:
     /// on pause, a browser's WebGL) leaves the app with. Every GPU object is gone afterwards.
     /// Returns false with a message when no new context can be made.
     bool recreateContext(std::string& error) override;
+    void queueFocusLoss() override;
     /// Seconds from a monotonic high-resolution clock.
     double seconds() const override;
     /// Sleeps about this long (seconds).
@@ -74,10 +75,10 @@ public:
 private:
     glm::vec2 toPixels(float x, float y) const;
     sdl::Gamepads m_pads;
-    SdlAudio* m_audio = nullptr; // made by startSound, owned by its caller
+    SdlAudio* m_audio = nullptr;                    // made by startSound, owned by its caller
     std::vector<std::function<void()>> m_soundJobs; // startSound's synthesis left for later
-    void* m_window = nullptr;  // SDL_Window*
-    void* m_context = nullptr; // SDL_GLContext
+    void* m_window = nullptr;                       // SDL_Window*
+    void* m_context = nullptr;                      // SDL_GLContext
     bool m_background = false;
     bool m_vsync = true;
     uint64_t m_freq = 1;
