@@ -41,6 +41,9 @@ struct KindKey {
     const char* key;
     AssetKind kind;
 };
+// Files one wildcard entry of build.json may bring in.
+constexpr size_t kMaxListedFiles = 1024;
+
 // Textures first: materials refer to them.
 constexpr KindKey kKinds[] = {{"textures", AssetKind::Texture}, {"meshes", AssetKind::Mesh},
                               {"fonts", AssetKind::Font},       {"sounds", AssetKind::Sound},
@@ -241,8 +244,15 @@ std::vector<std::string> ContentLoader::Impl::expand(const json& list, const std
         std::string rel = list[i].get<std::string>();
         if (rel.size() > 6 && rel.compare(rel.size() - 6, 6, "*.json") == 0) {
             std::string folder = rel.substr(0, rel.size() - 6);
+            size_t matched = 0;
             for (const std::string& n : m_source->list(folder.empty() ? "." : folder, "build.json"))
-                if (n.size() > 5 && n.compare(n.size() - 5, 5, ".json") == 0) out.push_back(folder + n);
+                if (n.size() > 5 && n.compare(n.size() - 5, 5, ".json") == 0) {
+                    // Far more than any content has; a folder of thousands is a flood, not content.
+                    if (++matched > kMaxListedFiles)
+                        failAt("build.json", "/" + key + "/" + std::to_string(i),
+                               "'" + rel + "' matches more than " + std::to_string(kMaxListedFiles) + " files");
+                    out.push_back(folder + n);
+                }
         } else {
             out.push_back(rel);
         }

@@ -18,6 +18,7 @@
 #include "engine/render/MaterialData.h"
 #include "engine/render/MeshData.h"
 #include "engine/render/TextureData.h"
+#include "engine/render/TrueTypeCheck.h"
 
 namespace engine {
 
@@ -343,6 +344,11 @@ std::shared_ptr<const void> parseFont(const json& j, const AssetParseContext& ct
         if (ctx.files && ctx.files->isFile(rel)) {
             f->path = rel;
             f->bytes = std::make_shared<const std::string>(ctx.files->read(rel, rel, 64u << 20));
+            // A font the rasteriser could not read safely stops the start-up, in every backend.
+            std::vector<int> glyphs;
+            std::string why;
+            if (!checkTrueType(*f->bytes, fontAtlasCodepoints(), glyphs, why))
+                r.fail("file", "the font \"" + rel + "\" cannot be used: " + why);
         } else if (!r.has("system")) {
             logDiagf("font %s not found: using the built-in font", rel.c_str());
         }

@@ -23,6 +23,8 @@ namespace {
 // small archive cannot make the game inflate gigabytes (a zip bomb).
 constexpr uint64_t kMaxEntryBytes = 64u << 20;
 constexpr zip_int64_t kMaxEntries = 1 << 16;
+// The same for the whole archive: many entries just under the cap would still inflate for hours.
+constexpr uint64_t kMaxTotalBytes = 256u << 20;
 
 std::string zipErrorText(int code) {
     zip_error_t e;
@@ -112,6 +114,7 @@ private:
             bool folder;
         };
         std::vector<Entry> entries;
+        uint64_t total = 0;
         for (zip_int64_t i = 0; i < count; ++i) {
             zip_stat_t st;
             zip_stat_init(&st);
@@ -127,6 +130,10 @@ private:
             if (!folder && (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxEntryBytes))
                 fail("entry '" + name + "' is larger than " + std::to_string(kMaxEntryBytes >> 20) +
                      " MiB uncompressed (refused as a likely zip bomb)");
+            total += folder ? 0 : st.size;
+            if (total > kMaxTotalBytes)
+                fail("the entries inflate to more than " + std::to_string(kMaxTotalBytes >> 20) +
+                     " MiB in all (refused as a likely zip bomb)");
             entries.push_back({norm, name, zip_uint64_t(i), folder ? 0 : st.size, folder});
         }
         std::string root;

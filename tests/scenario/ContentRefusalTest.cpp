@@ -112,6 +112,35 @@ TEST(ContentRefusal, BadContentStopsTheStartWithOneLine) {
              std::ofstream(d / "scenes/gameplay/levels.json", std::ios::trunc) << text.substr(0, text.size() / 2);
          },
          "", 1, "scenes/gameplay/levels.json: error: parse error"},
+        {"a wildcard folder flooded with files",
+         [](const fs::path& d) {
+             for (int i = 0; i < 1025; ++i)
+                 std::ofstream(d / ("templates/flood" + std::to_string(i) + ".json")) << "{}";
+         },
+         "", 1, "build.json: error: /templates/0: 'templates/*.json' matches more than 1024 files"},
+        {"a font cut short",
+         [](const fs::path& d) {
+             const fs::path font = d / "fonts/DejaVuSans-Bold.ttf";
+             const std::string bytes = slurp(font.string());
+             std::ofstream(font, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+         },
+         "", 1, "the font \"fonts/DejaVuSans-Bold.ttf\" cannot be used: its '"},
+        {"a font whose glyph metrics are counted wrongly",
+         [](const fs::path& d) {
+             // numberOfHMetrics (offset 34 of 'hhea') set to 0: the rasteriser would read before 'hmtx'.
+             const fs::path font = d / "fonts/DejaVuSans-Bold.ttf";
+             std::string bytes = slurp(font.string());
+             auto u32 = [&](size_t at) {
+                 return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+                        uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+             };
+             const size_t tables = size_t(uint8_t(bytes[4])) << 8 | uint8_t(bytes[5]);
+             for (size_t i = 0; i < tables; ++i)
+                 if (bytes.compare(12 + 16 * i, 4, "hhea") == 0)
+                     bytes[u32(12 + 16 * i + 8) + 34] = bytes[u32(12 + 16 * i + 8) + 35] = 0;
+             std::ofstream(font, std::ios::binary | std::ios::trunc) << bytes;
+         },
+         "", 1, "cannot be used: its 'hhea' table counts the glyph metrics wrongly"},
         {"an include naming a folder",
          [](const fs::path& d) {
              replaceIn(d / "scenes/gameplay.json", R"("scenes/gameplay/hud.json")", R"("scenes/gameplay")");

@@ -13,8 +13,10 @@
 
 #include "engine/backend/gl/GuiAtlas.h"
 #include "engine/backend/gl/GuiBatch.h"
+#include "engine/core/Log.h"
 #include "engine/gui/TextStyle.h"
 #include "engine/render/FontData.h"
+#include "engine/render/TrueTypeCheck.h"
 
 namespace engine {
 
@@ -68,6 +70,15 @@ FontRaster FontAtlas::rasterize(const FontData& font) {
         file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     if (file.size() < 12 || file.size() > (64u << 20)) return r;
+    // The rasteriser trusts every offset in the file: it reads only a font checked first, and
+    // only the glyphs the check found.
+    const std::vector<uint32_t> cps = fontAtlasCodepoints();
+    std::vector<int> glyphs;
+    std::string why;
+    if (!checkTrueType(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), cps, glyphs, why)) {
+        logDiagf("font %s cannot be used (%s): using the built-in font", font.path.c_str(), why.c_str());
+        return r;
+    }
     stbtt_fontinfo info;
     int offset = stbtt_GetFontOffsetForIndex(file.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&info, file.data(), offset)) return r;
@@ -81,18 +92,14 @@ FontRaster FontAtlas::rasterize(const FontData& font) {
     const int pad = 6;
     const unsigned char onEdge = 128;
     const float distScale = 128.0f / float(pad);
-    std::vector<uint32_t> cps;
-    for (uint32_t c = kFirst; c <= kLast; ++c) cps.push_back(c);
-    for (uint32_t c : kExtras) cps.push_back(c);
     r.glyphs.resize(cps.size());
     for (size_t i = 0; i < cps.size(); ++i) {
         int adv = 0, lsb = 0;
-        stbtt_GetCodepointHMetrics(&info, int(cps[i]), &adv, &lsb);
+        stbtt_GetGlyphHMetrics(&info, glyphs[i], &adv, &lsb);
         FontRaster::Glyph& g = r.glyphs[i];
         g.advance = float(adv) * scale;
         int xo = 0, yo = 0;
-        unsigned char* sdf =
-            stbtt_GetCodepointSDF(&info, scale, int(cps[i]), pad, onEdge, distScale, &g.w, &g.h, &xo, &yo);
+        unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale, glyphs[i], pad, onEdge, distScale, &g.w, &g.h, &xo, &yo);
         if (!sdf) continue; // blank glyph (space)
         g.sdf.assign(sdf, sdf + size_t(g.w) * size_t(g.h));
         stbtt_FreeSDF(sdf, nullptr);

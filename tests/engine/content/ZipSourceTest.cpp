@@ -198,6 +198,13 @@ TEST(ZipSource, RefusesBrokenAndHostileArchives) {
              return makeZip({{"build.json", "{}"}, {"big.bin", std::string((64u << 20) + 1, '\0')}});
          },
          "entry 'big.bin' is larger than 64 MiB uncompressed (refused as a likely zip bomb)"},
+        {"entries under the cap each that inflate past the archive's cap together",
+         [] {
+             std::vector<std::pair<std::string, std::string>> entries = {{"build.json", "{}"}};
+             for (int i = 0; i < 5; ++i) entries.push_back({"part" + std::to_string(i), std::string(52u << 20, '\0')});
+             return makeZip(entries);
+         },
+         "the entries inflate to more than 256 MiB in all (refused as a likely zip bomb)"},
         {"not a zip",
          [] {
              std::string p = tempFile("text.zip");
