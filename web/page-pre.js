@@ -35,7 +35,9 @@ Module['preRun'].push(function () {
     var rename = FS.rename;
     FS.rename = function (from, to) {
       rename(from, to);
-      if (to.indexOf(lrSettingsDir + '/') === 0) lrSaveSettings();
+      // Saved once a write is complete: the settings file itself is put in place last (its
+      // backup and the writers' temporary files come and go before it).
+      if (to.indexOf(lrSettingsDir + '/') === 0 && !/\.(bak|tmp[.0-9]*)$/.test(to)) lrSaveSettings();
     };
     removeRunDependency('lr-settings');
   });

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include <dirent.h>
@@ -104,8 +105,7 @@ public:
     ~FileLock() {
         if (m_fd >= 0) ::close(m_fd); // releases the lock
     }
-    Result acquire(const std::string& settingsPath, int waitMs, std::string& why) {
-        const std::string path = settingsPath + ".lock";
+    Result acquire(const std::string& path, int waitMs, std::string& why) {
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0644);
         if (m_fd < 0) {
             why = "cannot open the lock file '" + path + "': " + std::strerror(errno);
@@ -129,7 +129,6 @@ private:
 
 void SettingsStore::openInMemory() {
     m_values.clear();
-    m_base.clear();
     m_pending.clear();
     m_lastProblem.clear();
     m_onDisk.clear();
@@ -164,11 +163,12 @@ bool SettingsStore::open(std::string path) {
     // when another game holds it, this one only reads, and its first write recovers instead.
     FileLock lock;
     std::string lockWhy;
-    const bool locked = lock.acquire(m_path, kLockWaitMs, lockWhy) == FileLock::Result::Held;
+    m_lockPath = m_path + ".lock";
+    m_backupPath = m_path + ".bak";
+    m_folder = folderOf(m_path);
+    const bool locked = lock.acquire(m_lockPath, kLockWaitMs, lockWhy) == FileLock::Result::Held;
     if (locked) removeLeftovers();
-    const bool ok = load(locked);
-    m_base = m_values;
-    return ok;
+    return load(locked);
 }
 
 void SettingsStore::removeLeftovers() const {
@@ -397,7 +397,13 @@ bool SettingsStore::parse(std::string_view text, Values& out, std::string& why) 
 
 std::string SettingsStore::serialize(const Values& values) {
     std::string text;
-    text.reserve(kHeader.size() + 1 + values.size() * 24 + kCrcLineLength);
+    serializeInto(values, text);
+    return text;
+}
+
+void SettingsStore::serializeInto(const Values& values, std::string& text) {
+    text.clear();
+    text.reserve(serializedSize(values));
     text.append(kHeader).push_back('\n');
     char num[16];
     for (const auto& [key, value] : values) {
@@ -408,7 +414,6 @@ std::string SettingsStore::serialize(const Values& values) {
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(crc32(text)));
     text.append(kCrcPrefix).append(crc).push_back('\n');
-    return text;
 }
 
 namespace {
@@ -437,9 +442,12 @@ bool writeNewFile(const std::string& tmp, const std::string& text, std::string& 
 }
 
 // A temporary name of this writer's own: NAME.tmp.PID.N, never one another writer is using.
-std::string ownTempName(const std::string& file) {
+// Built in `out`, whose buffer is reused from write to write.
+void ownTempName(const std::string& file, std::string& out) {
     static std::atomic<unsigned> next{0};
-    return file + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(next++);
+    char tail[48];
+    const int n = std::snprintf(tail, sizeof tail, ".tmp.%ld.%u", static_cast<long>(::getpid()), next++);
+    out.assign(file).append(tail, static_cast<std::size_t>(std::max(n, 0)));
 }
 
 } // namespace
@@ -448,13 +456,14 @@ bool SettingsStore::refreshBackup(std::string& why) {
     // The backup becomes a second name of the current file, made before the rename that
     // replaces it: the main file itself never goes missing. Where hard links are not supported
     // the backup is written as a copy of what the file holds.
-    const std::string backup = m_path + ".bak";
+    const std::string& backup = m_backupPath;
     if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
         why = "cannot replace the backup '" + backup + "': " + errnoText(errno);
         return false;
     }
     if (::link(m_path.c_str(), backup.c_str()) == 0) return true;
-    const std::string tmp = ownTempName(m_path);
+    ownTempName(m_path, m_backupTempPath);
+    const std::string& tmp = m_backupTempPath;
     if (!writeNewFile(tmp, m_onDisk, why)) return false;
     if (::rename(tmp.c_str(), backup.c_str()) != 0) {
         why = "cannot keep the backup '" + backup + "': " + errnoText(errno);
@@ -465,7 +474,8 @@ bool SettingsStore::refreshBackup(std::string& why) {
 }
 
 bool SettingsStore::writeFile(const std::string& text, std::string& why) {
-    const std::string tmp = ownTempName(m_path);
+    ownTempName(m_path, m_tempPath);
+    const std::string& tmp = m_tempPath;
     if (!writeNewFile(tmp, text, why)) return false;
     if (m_rotateBackup && !refreshBackup(why)) {
         ::unlink(tmp.c_str());
@@ -477,7 +487,7 @@ bool SettingsStore::writeFile(const std::string& text, std::string& why) {
         return false;
     }
     // The rename and the backup's link are durable only once the folder is synced.
-    const std::string folder = folderOf(m_path);
+    const std::string& folder = m_folder;
     const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) {
         why = "cannot open the folder '" + folder + "': " + errnoText(errno);
@@ -537,31 +547,69 @@ bool SettingsStore::setInt(std::string_view key, int32_t value) { return apply(S
 bool SettingsStore::clear() { return apply(SettingsChanges().clear()); }
 
 bool SettingsStore::applyTo(Values& values, const SettingsChanges& changes, std::string& why) {
+    // First every amount is checked against the value it would add to, so a refused set changes
+    // nothing (and nothing is copied to find out).
+    for (std::size_t i = 0; i < changes.m_ops.size(); ++i) {
+        const auto& op = changes.m_ops[i];
+        if (op.kind != SettingsChanges::Kind::Add) continue;
+        std::optional<int64_t> v;
+        if (!changes.m_clear)
+            if (const auto it = values.find(op.key); it != values.end()) v = it->second;
+        for (std::size_t j = 0; j < i; ++j) {
+            const auto& before = changes.m_ops[j];
+            if (before.key != op.key) continue;
+            switch (before.kind) {
+            case SettingsChanges::Kind::Set: v = before.value; break;
+            case SettingsChanges::Kind::Erase: v.reset(); break;
+            case SettingsChanges::Kind::AtLeast:
+                if (!v || *v < before.value) v = before.value;
+                break;
+            case SettingsChanges::Kind::Add: v = std::max<int64_t>(0, v.value_or(0)) + before.value; break;
+            }
+        }
+        const int64_t base = std::max<int64_t>(0, v.value_or(0));
+        if (op.value < 0 || base + op.value > INT32_MAX) {
+            why = "adding " + std::to_string(op.value) + " to \"" + printable(op.key) + "\" (" + std::to_string(base) +
+                  ") would leave it outside 0 to 2147483647";
+            return false;
+        }
+    }
     if (changes.m_clear) values.clear();
     for (const auto& op : changes.m_ops) {
         const auto it = values.find(op.key);
         switch (op.kind) {
-        case SettingsChanges::Kind::Set: values.insert_or_assign(op.key, op.value); break;
+        case SettingsChanges::Kind::Set:
+            if (it != values.end())
+                it->second = op.value;
+            else
+                values.emplace(op.key, op.value);
+            break;
         case SettingsChanges::Kind::Erase:
             if (it != values.end()) values.erase(it);
             break;
         case SettingsChanges::Kind::AtLeast:
-            if (it == values.end() || it->second < op.value) values.insert_or_assign(op.key, op.value);
+            if (it == values.end())
+                values.emplace(op.key, op.value);
+            else if (it->second < op.value)
+                it->second = op.value;
             break;
-        case SettingsChanges::Kind::Add: {
-            const int64_t base = it == values.end() ? 0 : std::max<int32_t>(0, it->second);
-            const int64_t sum = base + op.value;
-            if (op.value < 0 || sum > INT32_MAX) {
-                why = "adding " + std::to_string(op.value) + " to \"" + printable(op.key) + "\" (" +
-                      std::to_string(base) + ") would leave it outside 0 to 2147483647";
-                return false;
-            }
-            values.insert_or_assign(op.key, static_cast<int32_t>(sum));
+        case SettingsChanges::Kind::Add:
+            if (it == values.end())
+                values.emplace(op.key, op.value);
+            else
+                it->second = static_cast<int32_t>(std::max<int64_t>(0, it->second) + op.value);
             break;
-        }
         }
     }
     return true;
+}
+
+std::size_t SettingsStore::serializedSize(const Values& values) {
+    std::size_t n = kHeader.size() + 1 + kCrcLineLength;
+    char num[16];
+    for (const auto& [key, value] : values)
+        n += key.size() + 2 + static_cast<std::size_t>(std::to_chars(num, num + sizeof num, value).ptr - num);
+    return n;
 }
 
 bool SettingsStore::apply(const SettingsChanges& changes) {
@@ -573,18 +621,21 @@ bool SettingsStore::apply(const SettingsChanges& changes) {
         }
     }
     if (changes.empty()) return true;
-    Values next = m_values;
-    std::string why;
-    if (!applyTo(next, changes, why)) {
-        logDiag("settings: refused the change: " + why + "; nothing is stored");
-        return false;
-    }
-    if (serialize(next).size() > kMaxFileSize) {
-        // A file this big would be refused when read back, so refuse the write instead.
+    // A change that would make the file too big to read back is refused before anything changes.
+    // (An upper bound: every value written may take the longest number, 11 characters.)
+    std::size_t grown = changes.m_clear ? kHeader.size() + 1 + kCrcLineLength : serializedSize(m_values);
+    for (const auto& op : changes.m_ops)
+        if (op.kind != SettingsChanges::Kind::Erase)
+            grown += changes.m_clear || !hasKey(op.key) ? op.key.size() + 13 : 11;
+    if (grown > kMaxFileSize) {
         logDiag("settings: refused the change: the settings file would exceed 64 KiB");
         return false;
     }
-    m_values = std::move(next);
+    std::string why;
+    if (!applyTo(m_values, changes, why)) {
+        logDiag("settings: refused the change: " + why + "; nothing is stored");
+        return false;
+    }
     if (m_path.empty()) return true;
     m_pending.push_back(changes);
     if (m_keepOnlyInMemory) return false; // reported when the store was opened
@@ -593,12 +644,10 @@ bool SettingsStore::apply(const SettingsChanges& changes) {
 
 bool SettingsStore::refresh() {
     if (m_path.empty() || m_keepOnlyInMemory) return false;
-    Values base;
-    std::string text, why;
-    if (loadFile(m_path, base, text, why) != LoadResult::Ok) return false;
-    Values shown = base;
+    Values shown;
+    std::string why;
+    if (loadFile(m_path, shown, m_readBuffer, why) != LoadResult::Ok) return false;
     for (const SettingsChanges& c : m_pending) applyTo(shown, c, why);
-    m_base = std::move(base);
     if (shown == m_values) return false;
     m_values = std::move(shown);
     return true;
@@ -607,7 +656,7 @@ bool SettingsStore::refresh() {
 bool SettingsStore::flush() {
     std::string why;
     FileLock lock;
-    const FileLock::Result held = lock.acquire(m_path, kLockWaitMs, why);
+    const FileLock::Result held = lock.acquire(m_lockPath, kLockWaitMs, why);
     if (held == FileLock::Result::Busy) {
         if (!m_lockBusy)
             report("the settings file '" + m_path +
@@ -619,26 +668,27 @@ bool SettingsStore::flush() {
     if (held == FileLock::Result::Held) {
         // What the file holds now, another game's writes included, is what this game's changes
         // apply to.
-        std::string text, readWhy;
-        Values base;
-        switch (loadFile(m_path, base, text, readWhy)) {
+        std::string readWhy;
+        Values merged;
+        bool replay = true;
+        switch (loadFile(m_path, merged, m_readBuffer, readWhy)) {
         case LoadResult::Ok:
-            m_base = std::move(base);
-            m_onDisk = std::move(text);
+            m_onDisk.assign(m_readBuffer);
             m_rotateBackup = true;
             break;
         case LoadResult::Missing:
             // The player removed it to start over (writes never leave it missing).
-            m_base.clear();
             m_rotateBackup = false;
             break;
         case LoadResult::Damaged: {
-            // Damaged since it was read: kept aside, and this game's last good view written.
+            // Damaged since it was read: kept aside, and this game's own view written over it.
             const std::string aside = setAside(m_path, true);
             report("settings file '" + m_path + "' is damaged (" + readWhy + "); " +
                    (aside.empty() ? "could not keep it aside" : "kept it as '" + aside + "'") +
                    "; writing this game's settings over it");
             m_rotateBackup = false;
+            merged = m_values;
+            replay = false;
             break;
         }
         case LoadResult::NotRegular:
@@ -648,26 +698,21 @@ bool SettingsStore::flush() {
                    "); it is left as it is and this session's progress is kept in memory only");
             return false;
         }
-        Values merged = m_base;
-        for (const SettingsChanges& c : m_pending) {
-            std::string opWhy;
-            Values tried = merged;
-            if (applyTo(tried, c, opWhy))
-                merged = std::move(tried);
-            else
-                logDiag("settings: left out a change: " + opWhy);
-        }
-        text = serialize(merged);
-        if (text.size() > kMaxFileSize) {
+        if (replay)
+            for (const SettingsChanges& c : m_pending) {
+                std::string opWhy;
+                if (!applyTo(merged, c, opWhy)) logDiag("settings: left out a change: " + opWhy);
+            }
+        serializeInto(merged, m_writeBuffer);
+        if (m_writeBuffer.size() > kMaxFileSize) {
             why = "the settings file would exceed 64 KiB";
-        } else if (writeFile(text, why)) {
-            m_base = merged;
+        } else if (writeFile(m_writeBuffer, why)) {
             m_values = std::move(merged);
             m_pending.clear();
             m_writeFailing = false;
             m_lockBusy = false;
             m_rotateBackup = true;
-            m_onDisk = std::move(text);
+            m_onDisk.swap(m_writeBuffer);
             return true;
         }
     }

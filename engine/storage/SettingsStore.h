@@ -135,6 +135,8 @@ private:
     static LoadResult loadFile(const std::string& file, Values& out, std::string& text, std::string& why);
     static bool parse(std::string_view text, Values& out, std::string& why);
     static std::string serialize(const Values& values);
+    static void serializeInto(const Values& values, std::string& text);
+    static std::size_t serializedSize(const Values& values);
     static bool applyTo(Values& values, const SettingsChanges& changes, std::string& why);
     bool load(bool locked);
     bool writeFile(const std::string& text, std::string& why);
@@ -145,9 +147,10 @@ private:
     void report(std::string text);
 
     std::string m_path;
-    Values m_values;                        // what the game sees: m_base with m_pending applied
-    Values m_base;                          // what the file held when last read or written
+    Values m_values;                        // what the game sees: the file with m_pending applied
     std::vector<SettingsChanges> m_pending; // changes not yet on disk, in order
+    // Names and buffers of every write, kept from one write to the next.
+    std::string m_lockPath, m_backupPath, m_folder, m_tempPath, m_backupTempPath, m_readBuffer, m_writeBuffer;
     std::string m_lastProblem;
     bool m_writeFailing = false;     // a failed write is reported once until one succeeds
     bool m_lockBusy = false;         // a busy lock is reported once until a write succeeds

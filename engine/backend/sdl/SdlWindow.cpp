@@ -158,10 +158,11 @@ bool SdlWindow::pumpEvents(Input& input, const WindowCallbacks& cb) {
     SDL_Event e;
     glm::ivec2 d = drawableSize();
     while (SDL_PollEvent(&e)) {
+        const int padsBefore = m_pads.connected();
         if (m_pads.handle(e, input)) {
             // The last pad unplugged pauses the level here, before the frame, as a focus loss
             // does: the pause is then part of a recording (the level would pause anyway).
-            if (e.type == SDL_CONTROLLERDEVICEREMOVED && m_pads.connected() == 0 && cb.pause) cb.pause();
+            if (padsBefore > 0 && m_pads.connected() == 0 && cb.pause) cb.pause();
             continue;
         }
         switch (e.type) {
