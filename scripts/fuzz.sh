@@ -13,7 +13,7 @@ BUILD_DIR=${LR_FUZZ_BUILD_DIR:-build-fuzz}
 # the code under test and the sanitizers check it.
 FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DLR_FUZZ=ON -DLR_BUILD_TESTS=OFF -DLR_BUILD_BENCH=OFF \
-    -DLR_WITH_SDL=OFF -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" >/dev/null
+    -DLR_WITH_SDL=ON -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" >/dev/null
 
 targets=()
 for src in tests/fuzz/*.cpp; do targets+=("$(basename "$src" .cpp)"); done

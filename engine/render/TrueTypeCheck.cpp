@@ -3,6 +3,7 @@
 #include "engine/render/TrueTypeCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -121,8 +122,8 @@ public:
     // The outline of glyph g and of every part it is made of: inside 'glyf', well formed, not
     // referring to itself, not too deep and not too many points.
     bool outline(uint32_t g) {
-        int height = 0;
-        return points(g, 0, height) != kBad;
+        Info info;
+        return points(g, 0, info) != kBad;
     }
 
     bool fail(const std::string& text) {
@@ -132,6 +133,13 @@ public:
 
 private:
     static constexpr uint64_t kBad = ~uint64_t(0);
+
+    struct Info {
+        uint64_t points = 0;
+        int height = 0;                        // levels of parts
+        bool any = false;                      // has points
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0; // where they lie
+    };
 
     bool characterMap() {
         if (!cmap.has(0, 4)) return fail("its 'cmap' table is too short");
@@ -170,26 +178,28 @@ private:
         return true;
     }
 
-    // Points of glyph g with its parts; `height` how many levels of parts it has.
-    uint64_t points(uint32_t g, int depth, int& height) {
+    // Points of glyph g with its parts; in `info` how many levels of parts it has and where its
+    // points lie (as the rasteriser places them, parts moved and scaled).
+    uint64_t points(uint32_t g, int depth, Info& info) {
         if (g >= numGlyphs) return fail("a composite glyph names a glyph the font does not have"), kBad;
         if (const auto it = known.find(g); it != known.end()) {
-            height = it->second.second;
-            return it->second.first;
+            info = it->second;
+            return info.points;
         }
         if (depth > kMaxNesting) return fail("its composite glyphs are nested too deeply"), kBad;
         if (!visiting.insert(g).second) return fail("a composite glyph is made of itself"), kBad;
-        height = 0;
-        const uint64_t n = ownPoints(g, depth, height);
+        info = Info{};
+        const uint64_t n = ownPoints(g, depth, info);
         visiting.erase(g);
         if (n == kBad) return kBad;
         if (n > kMaxPoints) return fail("a glyph has more than " + std::to_string(kMaxPoints) + " points"), kBad;
-        if (height > kMaxNesting) return fail("its composite glyphs are nested too deeply"), kBad;
-        known.emplace(g, std::make_pair(n, height));
+        if (info.height > kMaxNesting) return fail("its composite glyphs are nested too deeply"), kBad;
+        info.points = n;
+        known.emplace(g, info);
         return n;
     }
 
-    uint64_t ownPoints(uint32_t g, int depth, int& height) {
+    uint64_t ownPoints(uint32_t g, int depth, Info& info) {
         const uint64_t e = longLoca ? 4 : 2;
         const uint64_t from = longLoca ? b.u32(loca.off + g * e) : 2 * uint64_t(b.u16(loca.off + g * e));
         const uint64_t to = longLoca ? b.u32(loca.off + (g + 1) * e) : 2 * uint64_t(b.u16(loca.off + (g + 1) * e));
@@ -208,9 +218,11 @@ private:
             uint64_t p = base + 10;
             if (!within(p, 2 * uint64_t(contours) + 2)) return fail("a glyph's outline is cut short"), kBad;
             int64_t last = -1;
+            std::vector<uint64_t> starts; // each contour's first point
             for (int32_t c = 0; c < contours; ++c) {
                 const int64_t endPoint = b.u16(p + 2 * uint64_t(c));
                 if (endPoint <= last) return fail("a glyph's contours are out of order"), kBad;
+                starts.push_back(uint64_t(last + 1));
                 last = endPoint;
             }
             const uint64_t count = uint64_t(last) + 1;
@@ -237,10 +249,38 @@ private:
                 }
                 flags[i] = flag;
             }
+            // A contour that starts off the curve is closed through its next point, which a
+            // contour of one point does not have.
+            for (size_t c = 0; c < starts.size(); ++c) {
+                const uint64_t next = c + 1 < starts.size() ? starts[c + 1] : count;
+                if (next - starts[c] < 2 && !(flags[starts[c]] & 1))
+                    return fail("a glyph has a contour of one point off the curve"), kBad;
+            }
             uint64_t coords = 0;
             for (uint8_t f : flags) coords += (f & 2) ? 1 : (f & 16) ? 0 : 2;
             for (uint8_t f : flags) coords += (f & 4) ? 1 : (f & 32) ? 0 : 2;
             if (!within(p, coords)) return fail("a glyph's outline is cut short"), kBad;
+            // Where the points lie: deltas summed in 16 bits, as the rasteriser sums them.
+            for (int axis = 0; axis < 2; ++axis) {
+                const uint8_t shortBit = axis == 0 ? 2 : 4, sameBit = axis == 0 ? 16 : 32;
+                int16_t v = 0;
+                double lo = 0, hi = 0;
+                for (uint64_t i = 0; i < count; ++i) {
+                    const uint8_t f = flags[i];
+                    if (f & shortBit) {
+                        const int d = int(b.u8(p++));
+                        v = static_cast<int16_t>(v + ((f & sameBit) ? d : -d));
+                    } else if (!(f & sameBit)) {
+                        v = static_cast<int16_t>(v + b.s16(p));
+                        p += 2;
+                    }
+                    lo = i == 0 ? v : std::min<double>(lo, v);
+                    hi = i == 0 ? v : std::max<double>(hi, v);
+                }
+                (axis == 0 ? info.x0 : info.y0) = lo;
+                (axis == 0 ? info.x1 : info.y1) = hi;
+            }
+            info.any = true;
             return count + 2 * uint64_t(contours);
         }
         // A composite: parts placed by offsets, each possibly scaled.
@@ -251,13 +291,53 @@ private:
             const uint32_t flags = b.u16(p), part = b.u16(p + 2);
             p += 4;
             if (!(flags & 2)) return fail("a composite glyph places a part by its points (not supported)"), kBad;
-            p += (flags & 1) ? 4 : 2;
-            p += (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
-            if (p > end) return fail("a composite glyph is cut short"), kBad;
-            int partHeight = 0;
-            const uint64_t n = points(part, depth + 1, partHeight);
+            // The part's placement, read as the rasteriser reads it: an offset, then a scale, an x
+            // and y scale or a 2 by 2 matrix in 2.14 fixed point.
+            const uint64_t need = ((flags & 1) ? 4 : 2) + ((flags & 8)      ? 2
+                                                           : (flags & 0x40) ? 4
+                                                           : (flags & 0x80) ? 8
+                                                                            : 0);
+            if (!within(p, need)) return fail("a composite glyph is cut short"), kBad;
+            double m[6] = {1, 0, 0, 1, 0, 0};
+            if (flags & 1) {
+                m[4] = b.s16(p);
+                m[5] = b.s16(p + 2);
+                p += 4;
+            } else {
+                m[4] = static_cast<int8_t>(b.u8(p));
+                m[5] = static_cast<int8_t>(b.u8(p + 1));
+                p += 2;
+            }
+            if (flags & 8) {
+                m[0] = m[3] = b.s16(p) / 16384.0;
+                p += 2;
+            } else if (flags & 0x40) {
+                m[0] = b.s16(p) / 16384.0;
+                m[3] = b.s16(p + 2) / 16384.0;
+                p += 4;
+            } else if (flags & 0x80) {
+                for (int k = 0; k < 4; ++k) m[k] = b.s16(p + 2 * uint64_t(k)) / 16384.0;
+                p += 8;
+            }
+            Info part_;
+            const uint64_t n = points(part, depth + 1, part_);
             if (n == kBad) return kBad;
-            height = std::max(height, partHeight + 1);
+            info.height = std::max(info.height, part_.height + 1);
+            if (part_.any) {
+                // The part's points moved and scaled must still fit the rasteriser's 16 bits.
+                const double sx = std::sqrt(m[0] * m[0] + m[1] * m[1]), sy = std::sqrt(m[2] * m[2] + m[3] * m[3]);
+                for (int corner = 0; corner < 4; ++corner) {
+                    const double x = corner & 1 ? part_.x1 : part_.x0, y = corner & 2 ? part_.y1 : part_.y0;
+                    const double tx = sx * (m[0] * x + m[2] * y + m[4]), ty = sy * (m[1] * x + m[3] * y + m[5]);
+                    if (!(std::fabs(tx) < 32000 && std::fabs(ty) < 32000))
+                        return fail("a composite glyph places a part out of range"), kBad;
+                    info.x0 = info.any ? std::min(info.x0, tx) : tx;
+                    info.x1 = info.any ? std::max(info.x1, tx) : tx;
+                    info.y0 = info.any ? std::min(info.y0, ty) : ty;
+                    info.y1 = info.any ? std::max(info.y1, ty) : ty;
+                    info.any = true;
+                }
+            }
             total += n;
             if (total > kMaxPoints)
                 return fail("a glyph has more than " + std::to_string(kMaxPoints) + " points"), kBad;
@@ -273,7 +353,7 @@ private:
     int32_t lineHeight = 0;
     uint32_t mapFormat = 0;
     uint64_t mapAt = 0, groups = 0, segX2 = 0;
-    std::map<uint32_t, std::pair<uint64_t, int>> known; // glyphs checked: points, levels of parts
+    std::map<uint32_t, Info> known; // glyphs checked
     std::set<uint32_t> visiting;
 };
 
