@@ -29,8 +29,16 @@ import sys
 
 SLOTS = 31
 SYMBOLS = {".": 0, "c": 1, "b": 2, "B": 3, "r": 4, "j": 5, "s": 6, "m": 7, "x": 8, "h": 9}
-OBSTACLES = {2, 3, 4}
-POWER_UPS = {5, 6, 7, 8}
+# What each item template (numbered as item_Pref below) is: its role and how the runner gets past
+# it (jump, roll, or lane: it closes its lane). The game's table of item kinds decides this; the
+# game tests run --check with the game's own view of its templates, which fails where this
+# legend says otherwise.
+KINDS = {1: ("coin", "none"), 2: ("obstacle", "jump"), 3: ("obstacle", "lane"), 4: ("obstacle", "roll"),
+         5: ("power-up", "none"), 6: ("power-up", "none"), 7: ("power-up", "none"), 8: ("power-up", "none"),
+         9: ("coin", "none")}
+OBSTACLES = set()
+POWER_UPS = set()
+PASSES = {}
 FLOOR = 32          # length of a floor; slot s of a floor lies at 0.5 + s
 SPRINT_SPEED = 20   # units per second, the sprint power-up's speed
 POWER_UP_CLEAR = 1.0  # seconds from a power-up to the next obstacle in its lane, at sprint speed
@@ -165,6 +173,22 @@ BUILDING_PATTERNS = [
 ]
 
 
+def use_kinds(kinds):
+    """Sets the templates the rules see as obstacles and power-ups, and how each obstacle is passed."""
+    OBSTACLES.clear()
+    POWER_UPS.clear()
+    PASSES.clear()
+    for number, (role, way) in kinds.items():
+        if role == "obstacle":
+            OBSTACLES.add(number)
+            PASSES[number] = way
+        elif role == "power-up":
+            POWER_UPS.add(number)
+
+
+use_kinds(KINDS)
+
+
 def cells(lane):
     if len(lane) != SLOTS:
         raise ValueError("a lane has %d slots, not %d: %r" % (len(lane), SLOTS, lane))
@@ -206,9 +230,10 @@ def rows_of(lanes, offset=0):
 
 def busy(cell):
     """Seconds the way past one cell keeps the runner busy; None when the lane is closed."""
-    if cell == 3:
+    way = PASSES.get(cell)
+    if way == "lane":
         return None
-    return {2: JUMP_S, 4: ROLL_S}.get(cell, 0.0)
+    return {"jump": JUMP_S, "roll": ROLL_S}.get(way, 0.0)
 
 
 def unreachable_row(rows, speed):
@@ -265,16 +290,58 @@ def check_reach(patterns):
     return errors
 
 
+def check_all(parsed):
+    """Every rule over named item patterns (any can follow any other)."""
+    errors = []
+    for name, c in parsed:
+        errors += check(name, c)
+        errors += check_power_ups(name, c, parsed)
+    return errors + check_reach(parsed)
+
+
+def check_file(path):
+    """--check FILE: the rules over the item kinds and patterns of a JSON file (as the game tests
+    write it: {"kinds": {"N": {"role": ..., "pass": ...}}, "patterns": [{"name": ..., "lanes":
+    [left, middle, right]}]}); the legend above must agree with those kinds. Writes nothing."""
+    with open(path) as f:
+        doc = json.load(f)
+    kinds = {int(n): (k["role"], k["pass"]) for n, k in doc["kinds"].items()}
+    errors = []
+    for n in sorted(set(kinds) | set(KINDS)):
+        if kinds.get(n) != KINDS.get(n):
+            errors.append("item template %d: the game says %s, the legend says %s" % (
+                n, "/".join(kinds.get(n, ("nothing",))), "/".join(KINDS.get(n, ("nothing",)))))
+    parsed = []
+    for p in doc["patterns"]:
+        if len(p["lanes"]) != 3 or any(len(lane) != SLOTS for lane in p["lanes"]):
+            errors.append("%s: not three lanes of %d slots" % (p["name"], SLOTS))
+        elif any(v != 0 and v not in kinds for lane in p["lanes"] for v in lane):
+            errors.append("%s: names an item template that is not there" % p["name"])
+        else:
+            parsed.append((p["name"], p["lanes"]))
+    use_kinds(kinds)
+    errors += check_all(parsed)
+    use_kinds(KINDS)
+    if errors:
+        print("\n".join(errors), file=sys.stderr)
+        return 1
+    print("%d item patterns are fair" % len(parsed))
+    return 0
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--check":
+        return check_file(sys.argv[2])
+    if len(sys.argv) != 1:
+        print("usage: %s [--check FILE]" % sys.argv[0], file=sys.stderr)
+        return 2
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     patterns_item = []
     errors = []
     parsed = [(name, [cells(lane) for lane in lanes]) for name, lanes in ITEM_PATTERNS]
     for name, c in parsed:
-        errors += check(name, c)
-        errors += check_power_ups(name, c, parsed)
         patterns_item.append({"itemType_Left": c[0], "itemType_Middle": c[1], "itemType_Right": c[2]})
-    errors += check_reach(parsed)
+    errors += check_all(parsed)
     if errors:
         print("\n".join(errors), file=sys.stderr)
         return 1

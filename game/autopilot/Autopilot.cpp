@@ -20,6 +20,7 @@
 #include "engine/physics/SphereTrigger.h"
 #include "engine/render/Camera.h"
 #include "game/items/Item.h"
+#include "game/items/ItemKinds.h"
 #include "game/levels/timer.h"
 #include "game/player/Controller.h"
 #include "game/run/GameAttribute.h"
@@ -93,26 +94,22 @@ void Autopilot::look(engine::World& w, Snapshot& s) const {
         // The item's middle: its base may dip below the view's lower edge close by.
         if (std::fabs(glm::dot(d + glm::vec3(0, 0.8f, 0), up)) > depth * tanV) continue;
         Seen seen{q.z, int8_t(laneOf(q.x)), Look::Coin};
-        switch (item->typeItem) {
-        case Item::TypeItem::Obstacle:
-        case Item::TypeItem::Obstacle_Roll: {
-            // Told apart by shape: low enough to jump, high enough to roll under, or neither.
-            float bottom = 0, top = 3;
-            if (const engine::BoxTrigger* box = e.getComponent<engine::BoxTrigger>()) {
-                bottom = box->center.y - box->size.y / 2;
-                top = box->center.y + box->size.y / 2;
-                seen.halfDepth = box->size.z / 2;
-            }
-            seen.look = bottom > 0.6f ? Look::Overhead : top <= 1.2f ? Look::Low : Look::Tall;
+        switch (itemKind(item->typeItem).role) {
+        case ItemRole::Obstacle: {
+            // Told apart by shape, as the view shows them (every obstacle, whatever its kind says):
+            // low enough to jump, high enough to roll under, or neither.
+            if (const engine::BoxTrigger* box = e.getComponent<engine::BoxTrigger>()) seen.halfDepth = box->size.z / 2;
+            const ItemPass pass = passByShape(*item);
+            seen.look = pass == ItemPass::Roll ? Look::Overhead : pass == ItemPass::Jump ? Look::Low : Look::Tall;
             break;
         }
-        case Item::TypeItem::Coin: {
+        case ItemRole::Coin: {
             const engine::SphereTrigger* sphere = e.getComponent<engine::SphereTrigger>();
             seen.look = sphere && sphere->center.y > 1.6f ? Look::HighCoin : Look::Coin;
             break;
         }
-        case Item::TypeItem::Null: continue;
-        default: seen.look = Look::PowerUp; break;
+        case ItemRole::PowerUp: seen.look = Look::PowerUp; break;
+        default: continue;
         }
         s.items.push_back(seen);
     }

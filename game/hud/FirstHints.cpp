@@ -7,6 +7,7 @@
 #include "engine/gui/UIText.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/items/Item.h"
+#include "game/items/ItemKinds.h"
 #include "game/player/Controller.h"
 #include "game/track/PatternSystem.h"
 
@@ -122,7 +123,7 @@ void FirstHints::update() {
         if (!c || c->isDestroyed()) continue;
         const auto* item = static_cast<const Item*>(c);
         // The kind first: most items are coins, and this runs over all of them.
-        if (item->typeItem != Item::TypeItem::Obstacle && item->typeItem != Item::TypeItem::Obstacle_Roll) continue;
+        if (!isObstacle(item->typeItem)) continue;
         if (!c->isRunning()) continue;
         const float iz = item->transform().position().z;
         if (iz <= z || iz > z + viewDistance) continue;

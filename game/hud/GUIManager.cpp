@@ -20,6 +20,7 @@
 #include "game/hud/CalOnGUI.h"
 #include "game/hud/GUI_Calculate.h"
 #include "game/hud/HudText.h"
+#include "game/items/ItemKinds.h"
 #include "game/levels/timer.h"
 #include "game/player/Controller.h"
 #include "game/presentation/SoundManager.h"
@@ -71,11 +72,6 @@ void setWhole(engine::ScreenText& text, GUIManager::ShownNumber& last, double wh
 
 void setShown(engine::Component* c, bool shown) {
     if (c) c->setEnabled(shown);
-}
-
-bool isPowerUp(Item::TypeItem type) {
-    return type == Item::TypeItem::ItemJump || type == Item::TypeItem::ItemSprint ||
-           type == Item::TypeItem::ItemMagnet || type == Item::TypeItem::ItemMultiply;
 }
 
 } // namespace
@@ -195,14 +191,9 @@ void GUIManager::updatePlaying() {
         size_t slot = 0;
         for (size_t i = 0; i < itemStateSet.size(); ++i) {
             GroupGUITexture& g = itemStateSet[i];
-            float time = 0;
-            switch (g.itemType) {
-            case Item::TypeItem::ItemJump: time = player->timeJump; break;
-            case Item::TypeItem::ItemMagnet: time = player->timeMagnet; break;
-            case Item::TypeItem::ItemMultiply: time = player->timeMultiply; break;
-            case Item::TypeItem::ItemSprint: time = player->timeSprint; break;
-            default: continue;
-            }
+            float Controller::*timer = itemKind(g.itemType).timer;
+            if (!timer) continue; // not a power-up
+            const float time = player->*timer;
             const bool shown = time > 0;
             setShown(g.guiTexture.get(), shown);
             setShown(g.guiText.get(), shown);

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "game/hud/GUIManager.h"
 #include "game/items/Item.h"
+#include "game/items/ItemKinds.h"
 #include "game/levels/mainmanu.h"
 #include "game/player/Controller.h"
 #include "game/presentation/CameraFollow.h"
@@ -85,10 +86,8 @@ void GameAttribute::Reset() {
     if (CameraFollow* cam = CameraFollow::instace.get()) cam->Reset();
     player->Reset();
     // After the player's reset has stopped its countdowns, so none of them runs on.
-    player->timeJump = 0;
-    player->timeMagnet = 0;
-    player->timeMultiply = 0;
-    player->timeSprint = 0;
+    for (const ItemKind& kind : item_kinds::kRows)
+        if (kind.timer) player->*kind.timer = 0;
     if (GUIManager* hud = GUIManager::instance.get()) hud->Reset();
 }
 

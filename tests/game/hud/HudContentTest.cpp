@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/content/ContentLoader.h"
+#include "engine/core/Assets.h"
 #include "engine/core/World.h"
 #include "engine/gui/GuiSystem.h"
 #include "engine/gui/Screen.h"
@@ -18,6 +19,7 @@
 #include "engine/gui/UIRect.h"
 #include "game/hud/CalOnGUI.h"
 #include "game/hud/GUIManager.h"
+#include "game/items/ItemKinds.h"
 #include "game/levels/timer.h"
 
 using engine::Rect;
@@ -77,6 +79,27 @@ TEST_F(HudContent, SummaryButtonsAreAuthoredWithTheirImages) {
         SCOPED_TRACE(g.name);
         EXPECT_TRUE(g.guiTexture);
         EXPECT_TRUE(g.guiText);
+    }
+}
+
+// Each power-up of the item table has its badge in the HUD, showing the table's icon, which is
+// an authored texture; the HUD shows badges of power-ups only.
+TEST_F(HudContent, EveryPowerUpHasItsBadgeWithItsIcon) {
+    std::set<game::Item::TypeItem> badges;
+    for (const auto& g : hud->itemStateSet) {
+        SCOPED_TRACE(g.name);
+        const game::ItemKind& kind = game::itemKind(g.itemType);
+        EXPECT_EQ(kind.role, game::ItemRole::PowerUp);
+        EXPECT_TRUE(badges.insert(g.itemType).second) << "one badge a power-up";
+        const engine::ScreenTexture* icon = g.guiTexture.get();
+        ASSERT_TRUE(icon && kind.hudIcon);
+        EXPECT_EQ(world.assets().name(icon->texture.id), kind.hudIcon);
+    }
+    for (const game::ItemKind& kind : game::item_kinds::kRows) {
+        if (kind.role != game::ItemRole::PowerUp) continue;
+        EXPECT_TRUE(badges.count(kind.type)) << "no badge for " << int(kind.type);
+        EXPECT_NE(world.assets().find(engine::AssetKind::Texture, kind.hudIcon), 0u) << kind.hudIcon;
+        EXPECT_TRUE(kind.timer) << "a power-up runs on a timer of the runner";
     }
 }
 

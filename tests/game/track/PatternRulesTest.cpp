@@ -1,181 +1,75 @@
-// The authored street: every item pattern of the real run scene is fair at every speed from 9 to 20,
-// and the tables pass the content check.
+// The authored street: every item pattern of the real run scene, and every pair of them, passes the
+// fairness rules of tools/track_patterns.py with the kinds the game's item table gives its
+// templates, and the tables pass the content check.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "engine/content/ContentLoader.h"
 #include "engine/core/World.h"
 #include "game/items/Item.h"
+#include "game/items/ItemKinds.h"
 #include "game/track/PatternSystem.h"
+#include "support/RunExe.h"
 
 using game::Item;
 using game::PatternSystem;
 
 namespace {
 
-enum class Cell { Empty, Obstacle, PowerUp, Other };
-
-// What one cell holds, by the kind of the template it names.
-Cell kindOf(const PatternSystem& ps, int32_t v) {
-    if (v < 1 || size_t(v) > ps.item_Pref.size()) return Cell::Empty;
-    const engine::Entity* t = ps.item_Pref[size_t(v) - 1].get();
-    const Item* item = t ? t->getComponent<Item>() : nullptr;
-    if (!item) return Cell::Other;
-    switch (item->typeItem) {
-    case Item::TypeItem::Obstacle:
-    case Item::TypeItem::Obstacle_Roll: return Cell::Obstacle;
-    case Item::TypeItem::ItemJump:
-    case Item::TypeItem::ItemSprint:
-    case Item::TypeItem::ItemMagnet:
-    case Item::TypeItem::ItemMultiply: return Cell::PowerUp;
-    default: return Cell::Other;
+// The street's item kinds as the game's table gives them, by item template number (1-based, as the
+// patterns name them): the kinds the pattern tool's rules read.
+std::string kindsJson(const PatternSystem& ps) {
+    std::string out;
+    for (size_t v = 1; v <= ps.item_Pref.size(); ++v) {
+        const engine::Entity* t = ps.item_Pref[v - 1].get();
+        const Item* item = t ? t->getComponent<Item>() : nullptr;
+        const game::ItemRole role = item ? game::itemKind(item->typeItem).role : game::ItemRole::None;
+        const game::ItemPass pass = item ? game::passOf(*item) : game::ItemPass::None;
+        out += (out.empty() ? "" : ", ") + ("\"" + std::to_string(v) + "\": {\"role\": \"") + game::roleName(role) +
+               "\", \"pass\": \"" + game::passName(pass) + "\"}";
     }
+    return "{" + out + "}";
 }
 
-// The fairness rules: obstacles only in slots 4..26 (so rows on consecutive floors are at least 9
-// slots apart), obstacle rows at least 8 slots apart, at every slot a lane without obstacles for 3
-// slots before and after, at most one power-up and at most 35 items.
-std::vector<std::string> fairnessFaults(const PatternSystem& ps, const PatternSystem::SetItem& p) {
-    const std::vector<int32_t>* lanes[3] = {&p.itemType_Left, &p.itemType_Middle, &p.itemType_Right};
-    const int slots = int(std::max({p.itemType_Left.size(), p.itemType_Middle.size(), p.itemType_Right.size()}));
-    auto obstacleAt = [&](int lane, int s) {
-        return s >= 0 && s < int(lanes[lane]->size()) && kindOf(ps, (*lanes[lane])[size_t(s)]) == Cell::Obstacle;
-    };
-    std::vector<std::string> faults;
-    std::set<int> rows;
-    int powerUps = 0, items = 0;
-    for (int lane = 0; lane < 3; ++lane)
-        for (int s = 0; s < int(lanes[lane]->size()); ++s) {
-            const Cell c = kindOf(ps, (*lanes[lane])[size_t(s)]);
-            if (c == Cell::Empty) continue;
-            ++items;
-            if (c == Cell::PowerUp) ++powerUps;
-            if (c == Cell::Obstacle) rows.insert(s);
-        }
-    for (int s : rows)
-        if (s < 4 || s > 26) faults.push_back("obstacle in slot " + std::to_string(s));
-    // Consecutive rows; a pattern without obstacles has none (no step past the end of an empty set).
-    for (auto b = rows.begin(); b != rows.end(); ++b)
-        if (b != rows.begin() && *b - *std::prev(b) < 8)
-            faults.push_back("obstacle rows " + std::to_string(*std::prev(b)) + " and " + std::to_string(*b));
-    for (int s = 0; s < slots; ++s) {
-        bool someLaneFree = false;
-        for (int lane = 0; lane < 3 && !someLaneFree; ++lane) {
-            bool free = true;
-            for (int t = s - 3; t <= s + 3; ++t) free = free && !obstacleAt(lane, t);
-            someLaneFree = free;
-        }
-        if (!someLaneFree) faults.push_back("no free lane around slot " + std::to_string(s));
-    }
-    if (powerUps > 1) faults.push_back(std::to_string(powerUps) + " power-ups");
-    if (items > 35) faults.push_back(std::to_string(items) + " items");
-    return faults;
+std::string laneJson(const std::vector<int32_t>& lane) {
+    std::string out;
+    for (int32_t v : lane) out += (out.empty() ? "" : ",") + std::to_string(v);
+    return "[" + out + "]";
 }
 
-// Timing of the street: floors are 32 units long; a power-up needs 1 s at sprint speed (20) to
-// the next obstacle in its lane; passing a row is busy for a jump or a roll, and each lane moved
-// across takes a lane change. The band top speeds are those of a whole countdown of the band's
-// longest level plus three steps of the director's ramp (sprints cover ground faster: the levels
-// table measures two steps above the plain ramp; one more to spare).
-constexpr int kFloor = 32;
-constexpr int kPowerUpClear = 20;
-constexpr double kLaneS = 0.3, kJumpS = 0.63, kRollS = 0.88;
-constexpr double kBandTopSpeeds[] = {13.0, 15.0, 16.5};
-
-struct Row {
-    int at;
-    int32_t cells[3];
+struct Named {
+    std::string name;
+    PatternSystem::SetItem pattern;
 };
 
-std::vector<Row> obstacleRows(const PatternSystem& ps, const PatternSystem::SetItem& p, int offset) {
-    const std::vector<int32_t>* lanes[3] = {&p.itemType_Left, &p.itemType_Middle, &p.itemType_Right};
-    std::vector<Row> rows;
-    for (int s = 0; s < 31; ++s) {
-        Row r{offset + s, {}};
-        bool any = false;
-        for (int l = 0; l < 3; ++l) {
-            r.cells[l] = s < int(lanes[l]->size()) ? (*lanes[l])[size_t(s)] : 0;
-            any = any || kindOf(ps, r.cells[l]) == Cell::Obstacle;
-        }
-        if (any) rows.push_back(r);
+struct ToolResult {
+    int code = -1;
+    std::string out;
+};
+
+// Runs the fairness rules of tools/track_patterns.py (their one source) over these patterns, any
+// of which may follow any other, with the given item kinds.
+ToolResult checkWithTool(const std::string& kinds, const std::vector<Named>& patterns) {
+    std::string doc = "{\"kinds\": " + kinds + ", \"patterns\": [";
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        const PatternSystem::SetItem& p = patterns[i].pattern;
+        doc += (i ? ", " : "") + ("{\"name\": \"" + patterns[i].name + "\", \"lanes\": [") + laneJson(p.itemType_Left) +
+               ", " + laneJson(p.itemType_Middle) + ", " + laneJson(p.itemType_Right) + "]}";
     }
-    return rows;
-}
-
-// Seconds the way past a cell keeps the runner busy; negative when a tall block closes the lane.
-double busyAt(const PatternSystem& ps, int32_t v) {
-    if (kindOf(ps, v) != Cell::Obstacle) return 0;
-    const Item* item = ps.item_Pref[size_t(v) - 1]->getComponent<Item>();
-    if (item->typeItem == Item::TypeItem::Obstacle_Roll) return kRollS;
-    // Low barriers are jumped; the tall block (template 3) closes its lane.
-    return v == 3 ? -1 : kJumpS;
-}
-
-// The first row none of whose lanes can be reached in time from a way past the row before, or -1.
-int unreachableRow(const PatternSystem& ps, const std::vector<Row>& rows, double speed) {
-    bool reach[3] = {true, true, true};
-    const Row* last = nullptr;
-    for (const Row& r : rows) {
-        bool now[3];
-        for (int b = 0; b < 3; ++b) {
-            now[b] = busyAt(ps, r.cells[b]) >= 0;
-            if (!last || !now[b]) continue;
-            const double gap = (r.at - last->at) / speed;
-            bool from = false;
-            // Staying in a lane that is empty at this row needs nothing.
-            const bool empty = kindOf(ps, r.cells[b]) != Cell::Obstacle;
-            for (int a = 0; a < 3; ++a)
-                from = from || (reach[a] && ((a == b && empty) ||
-                                             gap >= busyAt(ps, last->cells[a]) + kLaneS * std::abs(a - b) - 1e-9));
-            now[b] = from;
-        }
-        if (!now[0] && !now[1] && !now[2]) return r.at;
-        std::copy(now, now + 3, reach);
-        last = &r;
-    }
-    return -1;
-}
-
-// Power-ups of `p` closer than the clearance to the next obstacle of their lane, in `p` or in the
-// floor after it (`next`).
-std::vector<std::string> powerUpFaults(const PatternSystem& ps, const PatternSystem::SetItem& p,
-                                       const PatternSystem::SetItem& next) {
-    const std::vector<int32_t>* lanes[3] = {&p.itemType_Left, &p.itemType_Middle, &p.itemType_Right};
-    const std::vector<int32_t>* after[3] = {&next.itemType_Left, &next.itemType_Middle, &next.itemType_Right};
-    std::vector<std::string> faults;
-    for (int l = 0; l < 3; ++l)
-        for (int s = 0; s < int(lanes[l]->size()); ++s) {
-            if (kindOf(ps, (*lanes[l])[size_t(s)]) != Cell::PowerUp) continue;
-            int nearest = -1;
-            for (int t = s + 1; t < int(lanes[l]->size()) && nearest < 0; ++t)
-                if (kindOf(ps, (*lanes[l])[size_t(t)]) == Cell::Obstacle) nearest = t;
-            for (int t = 0; t < int(after[l]->size()) && nearest < 0; ++t)
-                if (kindOf(ps, (*after[l])[size_t(t)]) == Cell::Obstacle) nearest = kFloor + t;
-            if (nearest >= 0 && nearest - s < kPowerUpClear)
-                faults.push_back("power-up in lane " + std::to_string(l) + " slot " + std::to_string(s) +
-                                 ": obstacle " + std::to_string(nearest - s) + " slots later");
-        }
-    return faults;
-}
-
-// The pair rules for `a` followed by `b`: power-up clearance and a reachable lane at every row of
-// both floors, at every band's top speed.
-std::vector<std::string> pairFaults(const PatternSystem& ps, const PatternSystem::SetItem& a,
-                                    const PatternSystem::SetItem& b) {
-    std::vector<std::string> faults = powerUpFaults(ps, a, b);
-    std::vector<Row> rows = obstacleRows(ps, a, 0);
-    for (const Row& r : obstacleRows(ps, b, kFloor)) rows.push_back(r);
-    for (double speed : kBandTopSpeeds) {
-        const int at = unreachableRow(ps, rows, speed);
-        if (at >= 0)
-            faults.push_back("no lane reachable at slot " + std::to_string(at) + " at speed " +
-                             std::to_string(int(speed * 10)) + "/10");
-    }
-    return faults;
+    doc += "]}\n";
+    const std::string in = lrtest::tempPath("patterns.json"), out = lrtest::tempPath("tool.txt");
+    std::ofstream(in) << doc;
+    const std::string cmd =
+        "python3 '" LR_SOURCE_DIR "/tools/track_patterns.py' --check '" + in + "' >'" + out + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, lrtest::slurp(out)};
 }
 
 class RealStreet : public ::testing::Test {
@@ -215,104 +109,100 @@ TEST_F(RealStreet, TablesPassTheContentCheck) {
     EXPECT_EQ(ps->item_Pref.size(), 9u);
 }
 
-TEST_F(RealStreet, EveryItemPatternIsFair) {
+// Any pattern can follow any other (itself included): the tool checks each pattern and every
+// ordered pair, at each level band's top speed.
+TEST_F(RealStreet, EveryItemPatternAndPairIsFair) {
+    std::vector<Named> all;
     bool breather = false;
     for (size_t i = 0; i < ps->patternItem.size(); ++i) {
         const PatternSystem::SetItem& p = ps->patternItem[i];
-        for (const std::string& fault : fairnessFaults(*ps, p)) ADD_FAILURE() << "patternItem/" << i << ": " << fault;
+        all.push_back({"patternItem/" + std::to_string(i), p});
         auto empty = [](const std::vector<int32_t>& lane) {
             return std::all_of(lane.begin(), lane.end(), [](int v) { return v == 0; });
         };
         breather = breather || (empty(p.itemType_Left) && empty(p.itemType_Middle) && empty(p.itemType_Right));
     }
     EXPECT_TRUE(breather) << "no empty pattern to catch a breath";
+    const ToolResult r = checkWithTool(kindsJson(*ps), all);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, std::to_string(all.size()) + " item patterns are fair\n");
 }
 
-// Any pattern can follow any other (itself included): every ordered pair keeps power-ups clear of
-// obstacles and a lane reachable at each band's top speed.
-TEST_F(RealStreet, EveryPairOfItemPatternsIsFair) {
-    for (size_t i = 0; i < ps->patternItem.size(); ++i)
-        for (size_t j = 0; j < ps->patternItem.size(); ++j)
-            for (const std::string& fault : pairFaults(*ps, ps->patternItem[i], ps->patternItem[j]))
-                ADD_FAILURE() << "patternItem/" << i << " then " << j << ": " << fault;
-}
-
-TEST_F(RealStreet, PairRulesCatchEachFault) {
+// The check above is only worth something if each rule bites, and if the tool's legend of the
+// templates cannot drift from the game's table.
+TEST_F(RealStreet, FairnessRulesCatchEachFault) {
     const std::string empty(31, '.');
     struct Case {
         const char* why;
         const char *left, *middle, *right;    // first floor
-        const char *left2, *middle2, *right2; // the floor after it
-        std::string fault;                    // expected prefix; empty: fair
+        const char *left2, *middle2, *right2; // the floor after it; null: one floor only
+        std::string fault;                    // a line of the tool's report; empty: fair
     } cases[] = {
+        {"obstacle too near the floor's start", "...b...........................", empty.c_str(), empty.c_str(),
+         nullptr, nullptr, nullptr, "first: obstacle in slot 3 (only 4..26)"},
+        {"obstacle too near the floor's end", empty.c_str(), "...........................B...", empty.c_str(), nullptr,
+         nullptr, nullptr, "first: obstacle in slot 27 (only 4..26)"},
+        {"rows 7 apart", "......b........................", ".............r.................", empty.c_str(), nullptr,
+         nullptr, nullptr, "first: obstacle rows 6 and 13 are closer than 8 slots"},
+        {"all three lanes closed", "..........b....................", "..........B....................",
+         "..........r....................", nullptr, nullptr, nullptr,
+         "first: no lane free of obstacles around slot 7"},
+        {"two power-ups", "....j..........................", empty.c_str(), "..........m....................", nullptr,
+         nullptr, nullptr, "first: more than one power-up"},
+        {"36 items", "cccccccccccccccccccccccccccc...", "cccccccc.......................", empty.c_str(), nullptr,
+         nullptr, nullptr, "first: more than 35 items"},
         {"a sprint 10 slots before a block in its lane", "..s.........B..................", empty.c_str(),
-         empty.c_str(), empty.c_str(), empty.c_str(), empty.c_str(), "power-up in lane 0 slot 2: obstacle 10"},
+         empty.c_str(), empty.c_str(), empty.c_str(), empty.c_str(),
+         "first: power-up in lane 0 slot 2 has an obstacle 10 slots later (needs 20)"},
         {"a sprint near the floor's end, a barrier early on the next floor", empty.c_str(),
          "........................x......", empty.c_str(), empty.c_str(), "......b........................",
-         empty.c_str(), "power-up in lane 1 slot 24: obstacle 14"},
+         empty.c_str(), "first: power-up in lane 1 slot 24 has an obstacle 14 slots later (needs 20)"},
         {"a power-up 20 slots before the obstacle is fair", "....j...................B......", empty.c_str(),
          empty.c_str(), empty.c_str(), empty.c_str(), empty.c_str(), ""},
         {"the free lane moves two lanes in 8 slots after a roll", "........r.......B..............",
-         "........B.......B..............", "........B.......r..............", empty.c_str(), empty.c_str(),
-         empty.c_str(), "no lane reachable at slot 16"},
+         "........B.......B..............", "........B.......r..............", nullptr, nullptr, nullptr,
+         "first: at 13 (levels 1-20) no lane past slot 16 can be reached in time"},
         {"barrier to barrier in one lane at 8 slots is too quick", "........b.......b..............",
-         "........B.......B..............", "........B.......B..............", empty.c_str(), empty.c_str(),
-         empty.c_str(), "no lane reachable at slot 16"},
+         "........B.......B..............", "........B.......B..............", nullptr, nullptr, nullptr,
+         "first: at 13 (levels 1-20) no lane past slot 16 can be reached in time"},
         {"the next floor opens only the lane across from the last roll", "..........................B....",
          "..........................B....", "..........................r....", "....r..........................",
-         "....B..........................", "....B..........................", "no lane reachable at slot 36"},
+         "....B..........................", "....B..........................",
+         "first then second: at 13 (levels 1-20) no lane past slot 4 of the second can be reached in time"},
         {"one lane change in 8 slots after a free row is fair", "........B.......B..............",
          "........B......................", "................B..............", empty.c_str(), empty.c_str(),
          empty.c_str(), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        PatternSystem::SetItem a, b;
-        a.itemType_Left = lane(c.left);
-        a.itemType_Middle = lane(c.middle);
-        a.itemType_Right = lane(c.right);
-        b.itemType_Left = lane(c.left2);
-        b.itemType_Middle = lane(c.middle2);
-        b.itemType_Right = lane(c.right2);
-        const auto faults = pairFaults(*ps, a, b);
+        std::vector<Named> patterns(1);
+        patterns[0] = {"first", {}};
+        patterns[0].pattern.itemType_Left = lane(c.left);
+        patterns[0].pattern.itemType_Middle = lane(c.middle);
+        patterns[0].pattern.itemType_Right = lane(c.right);
+        if (c.left2) {
+            patterns.push_back({"second", {}});
+            patterns[1].pattern.itemType_Left = lane(c.left2);
+            patterns[1].pattern.itemType_Middle = lane(c.middle2);
+            patterns[1].pattern.itemType_Right = lane(c.right2);
+        }
+        const ToolResult r = checkWithTool(kindsJson(*ps), patterns);
         if (c.fault.empty()) {
-            EXPECT_TRUE(faults.empty()) << faults.front();
+            EXPECT_EQ(r.code, 0) << r.out;
             continue;
         }
-        const bool found =
-            std::any_of(faults.begin(), faults.end(), [&](const std::string& f) { return f.rfind(c.fault, 0) == 0; });
-        EXPECT_TRUE(found) << (faults.empty() ? std::string("no fault") : faults.front());
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.out.find(c.fault + "\n"), std::string::npos) << r.out;
     }
-}
 
-// The check above is only worth something if each rule bites.
-TEST_F(RealStreet, FairnessCheckCatchesEachRule) {
-    struct Case {
-        const char* why;
-        const char *left, *middle, *right;
-        std::string fault;
-    } cases[] = {
-        {"obstacle too near the floor's start", "...b...........................", "...............................",
-         "...............................", "obstacle in slot 3"},
-        {"obstacle too near the floor's end", "...............................", "...........................B...",
-         "...............................", "obstacle in slot 27"},
-        {"rows 7 apart", "......b........................", ".............r.................",
-         "...............................", "obstacle rows 6 and 13"},
-        {"all three lanes closed", "..........b....................", "..........B....................",
-         "..........r....................", "no free lane around slot 7"},
-        {"two power-ups", "....j..........................", "...............................",
-         "..........m....................", "2 power-ups"},
-        {"36 items", "cccccccccccccccccccccccccccc...", "cccccccc.......................",
-         "...............................", "36 items"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        PatternSystem::SetItem p;
-        p.itemType_Left = lane(c.left);
-        p.itemType_Middle = lane(c.middle);
-        p.itemType_Right = lane(c.right);
-        const auto faults = fairnessFaults(*ps, p);
-        EXPECT_NE(std::find(faults.begin(), faults.end(), c.fault), faults.end())
-            << (faults.empty() ? std::string("no fault") : faults.front());
-    }
+    // A template the game's table passes otherwise than the tool's legend says.
+    std::string kinds = kindsJson(*ps);
+    const std::string block = "\"3\": {\"role\": \"obstacle\", \"pass\": \"lane\"}";
+    ASSERT_NE(kinds.find(block), std::string::npos) << kinds;
+    kinds.replace(kinds.find(block), block.size(), "\"3\": {\"role\": \"obstacle\", \"pass\": \"jump\"}");
+    const ToolResult r = checkWithTool(kinds, {});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("item template 3: the game says obstacle/jump, the legend says obstacle/lane\n"),
+              std::string::npos)
+        << r.out;
 }
