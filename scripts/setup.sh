@@ -4,7 +4,7 @@ set -euo pipefail
 . "$(dirname "$0")/apt.sh"
 PKGS=(cmake ninja-build g++ pkg-config valgrind libsdl2-dev libsdl2-2.0-0 libgles-dev libegl-dev
       libgl1-mesa-dri libglm-dev nlohmann-json3-dev libstb-dev libcli11-dev libgtest-dev
-      libgmock-dev libbenchmark-dev libzip-dev fonts-dejavu-core imagemagick)
+      libgmock-dev libbenchmark-dev libzip-dev fonts-dejavu-core imagemagick python3)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
