@@ -55,20 +55,10 @@ std::string defaultSettingsFile() {
     return (fs::path(base) / "lanerunner" / "settings.txt").string();
 }
 
-Exit setupApp(AppContext& ctx, const Options& opts) {
-    ctx.options = opts;
-    ctx.world = std::make_unique<engine::World>();
-    engine::World& w = *ctx.world;
-    w.random().setSeed(opts.seed);
-    ctx.screen.width = opts.width;
-    ctx.screen.height = opts.height;
-    ctx.screen.insetLeft = opts.safeArea[0];
-    ctx.screen.insetTop = opts.safeArea[1];
-    ctx.screen.insetRight = opts.safeArea[2];
-    ctx.screen.insetBottom = opts.safeArea[3];
-    w.setService<engine::Screen>(&ctx.screen);
-    w.setService<engine::Input>(&ctx.input);
+namespace {
 
+// The settings store: a file, or memory only for runs that are not play.
+Exit openSettings(AppContext& ctx, const Options& opts) {
     // Runs that are not a player's own play (a headless run, a replay, the autopilot, tuned
     // fields) never touch the player's progress: they start from an empty store kept in memory,
     // unless a settings file is named.
@@ -88,29 +78,11 @@ Exit setupApp(AppContext& ctx, const Options& opts) {
                                      ": '" + settingsPath + "' is not a regular file");
         }
     }
-    w.setService<engine::SettingsStore>(&ctx.settings);
+    return Exit::goOn();
+}
 
-    ctx.physics = std::make_unique<engine::PhysicsSystem>(w);
-    ctx.animation = std::make_unique<engine::AnimationSystem>(w);
-    ctx.gui = std::make_unique<engine::GuiSystem>(w);
-    ctx.calls = std::make_unique<CallDispatcher>(w);
-
-    ctx.game = game::createGame();
-    ctx.content =
-        std::make_unique<engine::ContentLoader>(opts.contentDir.empty() ? defaultContentDir() : opts.contentDir);
-    ctx.game->addSceneChecks(*ctx.content);
-    try {
-        ctx.content->loadAll(w);
-    } catch (const std::exception& e) {
-        return Exit::stop(1, e.what());
-    }
-    if (!opts.scene.empty()) {
-        const auto& list = ctx.content->buildList();
-        if (std::find(list.begin(), list.end(), opts.scene) == list.end()) {
-            return Exit::stop(2, "lanerunner: --scene: '" + opts.scene + "' is not in the build list");
-        }
-    }
-
+Exit takeSets(AppContext& ctx, const Options& opts) {
+    engine::World& w = *ctx.world;
     // --set: the type and field must exist and the value must fit, checked before anything runs.
     for (const std::string& s : opts.sets) {
         auto dot = s.find('.');
@@ -140,7 +112,11 @@ Exit setupApp(AppContext& ctx, const Options& opts) {
             }
         });
     }
+    return Exit::goOn();
+}
 
+Exit openTrace(AppContext& ctx, const Options& opts) {
+    engine::World& w = *ctx.world;
     if (!opts.traceFile.empty()) {
         std::vector<const engine::ComponentType*> types;
         for (const auto& t : opts.traceTypes) {
@@ -156,6 +132,51 @@ Exit setupApp(AppContext& ctx, const Options& opts) {
         }
         w.events().setEnabled(true);
     }
+    return Exit::goOn();
+}
+
+} // namespace
+
+Exit setupApp(AppContext& ctx, const Options& opts) {
+    ctx.options = opts;
+    ctx.world = std::make_unique<engine::World>();
+    engine::World& w = *ctx.world;
+    w.random().setSeed(opts.seed);
+    ctx.screen.width = opts.width;
+    ctx.screen.height = opts.height;
+    ctx.screen.insetLeft = opts.safeArea[0];
+    ctx.screen.insetTop = opts.safeArea[1];
+    ctx.screen.insetRight = opts.safeArea[2];
+    ctx.screen.insetBottom = opts.safeArea[3];
+    w.setService<engine::Screen>(&ctx.screen);
+    w.setService<engine::Input>(&ctx.input);
+
+    if (Exit e = openSettings(ctx, opts); !e.goesOn()) return e;
+    w.setService<engine::SettingsStore>(&ctx.settings);
+
+    ctx.physics = std::make_unique<engine::PhysicsSystem>(w);
+    ctx.animation = std::make_unique<engine::AnimationSystem>(w);
+    ctx.gui = std::make_unique<engine::GuiSystem>(w);
+    ctx.calls = std::make_unique<CallDispatcher>(w);
+
+    ctx.game = game::createGame();
+    ctx.content =
+        std::make_unique<engine::ContentLoader>(opts.contentDir.empty() ? defaultContentDir() : opts.contentDir);
+    ctx.game->addSceneChecks(*ctx.content);
+    try {
+        ctx.content->loadAll(w);
+    } catch (const std::exception& e) {
+        return Exit::stop(1, e.what());
+    }
+    if (!opts.scene.empty()) {
+        const auto& list = ctx.content->buildList();
+        if (std::find(list.begin(), list.end(), opts.scene) == list.end()) {
+            return Exit::stop(2, "lanerunner: --scene: '" + opts.scene + "' is not in the build list");
+        }
+    }
+
+    if (Exit e = takeSets(ctx, opts); !e.goesOn()) return e;
+    if (Exit e = openTrace(ctx, opts); !e.goesOn()) return e;
 
     // Any number is accepted for trying the run scene, but only the level mode's own store progress.
     const int32_t levels = ctx.game->levelCount();

@@ -1,22 +1,8 @@
 #include "app/ScriptedInput.h"
 
-#include <cstdio>
-#include <exception>
-
 #include "engine/core/Log.h"
 
 namespace app {
-
-bool loadInputScript(const std::string& path, engine::InputScript& script) {
-    if (path.empty()) return true;
-    try {
-        script = engine::InputScript::load(path);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return false;
-    }
-    return true;
-}
 
 void applyScriptedInput(AppContext& ctx, const engine::InputScript& script) {
     int64_t frame = ctx.world->time().frameCount + 1;

@@ -1,15 +1,9 @@
 // The --input script step both runners take before each frame.
 #pragma once
-#include <string>
-
 #include "app/AppSetup.h"
 #include "engine/input/InputScript.h"
 
 namespace app {
-
-/// Reads the --input script into `script` (an empty path leaves it empty). On a bad script prints
-/// its one-line message and returns false: the run ends with exit code 2.
-bool loadInputScript(const std::string& path, engine::InputScript& script);
 
 /// Feeds the script's events for the coming frame: keys and pointer to the input service, a click
 /// as a press and release over the named element's centre, calls to the dispatcher. Call before
