@@ -161,7 +161,6 @@ describe('the app', { skip }, () => {
       await page.goto(browser.url + '?trace-types=GameAttribute');
       await untilFrame(page, (f) => f.scene === 'mainmanu' && f.frame >= 5, 'the menu', 120000);
       await cdp.send('Page.stopScreencast');
-      const menuAt = Date.now();
 
       const seen = await page.evaluate(() => window.lrSeen);
       const steps = new Set(seen);
@@ -189,16 +188,13 @@ describe('the app', { skip }, () => {
         return out;
       }, shots.map((s) => s.data));
       assert.ok(shots.length >= 5, `${shots.length} frames captured`);
-      let blankSince = null, longest = 0;
-      for (let i = 0; i < shots.length; ++i) {
-        if (blank[i] && blankSince === null) blankSince = shots[i].t;
-        if (!blank[i] && blankSince !== null) {
-          longest = Math.max(longest, shots[i].t - blankSince);
-          blankSince = null;
-        }
-      }
-      if (blankSince !== null) longest = Math.max(longest, menuAt - blankSince);
-      assert.ok(longest <= 100, `a blank screen for ${longest.toFixed(0)} ms`);
+      // The frames before the page's first paint are the empty page the browser starts from; from
+      // that paint on, every frame until the menu shows the bar, the starting state or the game.
+      // Counted in frames, not milliseconds, so a slow machine cannot fail it.
+      const first = blank.indexOf(false);
+      assert.ok(first >= 0, 'the page never showed anything');
+      const after = blank.slice(first).filter(Boolean).length;
+      assert.equal(after, 0, `${after} blank frames of ${shots.length - first} after the page first showed`);
       assert.ok(!blank[blank.length - 1], 'the menu is not blank');
     } finally {
       await browser.close();
