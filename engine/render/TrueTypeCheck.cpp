@@ -212,78 +212,86 @@ private:
         if (x0 > x1 || y0 > y1 || x1 - x0 > kMaxBoxLines * int64_t(lineHeight) ||
             y1 - y0 > kMaxBoxLines * int64_t(lineHeight))
             return fail("a glyph's box is out of proportion"), kBad;
-        auto within = [&](uint64_t at, uint64_t n) { return at <= end && n <= end - at; };
         if (contours == 0) return 0;
-        if (contours > 0) {
-            uint64_t p = base + 10;
-            if (!within(p, 2 * uint64_t(contours) + 2)) return fail("a glyph's outline is cut short"), kBad;
-            int64_t last = -1;
-            std::vector<uint64_t> starts; // each contour's first point
-            for (int32_t c = 0; c < contours; ++c) {
-                const int64_t endPoint = b.u16(p + 2 * uint64_t(c));
-                if (endPoint <= last) return fail("a glyph's contours are out of order"), kBad;
-                starts.push_back(uint64_t(last + 1));
-                last = endPoint;
-            }
-            const uint64_t count = uint64_t(last) + 1;
-            p += 2 * uint64_t(contours);
-            const uint64_t instructions = b.u16(p);
-            p += 2;
-            if (!within(p, instructions)) return fail("a glyph's outline is cut short"), kBad;
-            p += instructions;
-            // One flag a point, a flag with bit 3 repeated by the byte after it; then the x and
-            // y coordinates, each one byte, two or none as its flag says.
-            std::vector<uint8_t> flags(count);
-            uint32_t repeat = 0;
-            uint8_t flag = 0;
-            for (uint64_t i = 0; i < count; ++i) {
-                if (repeat == 0) {
-                    if (!within(p, 1)) return fail("a glyph's outline is cut short"), kBad;
-                    flag = uint8_t(b.u8(p++));
-                    if (flag & 8) {
-                        if (!within(p, 1)) return fail("a glyph's outline is cut short"), kBad;
-                        repeat = b.u8(p++);
-                    }
-                } else {
-                    --repeat;
-                }
-                flags[i] = flag;
-            }
-            // A contour that starts off the curve is closed through its next point, which a
-            // contour of one point does not have.
-            for (size_t c = 0; c < starts.size(); ++c) {
-                const uint64_t next = c + 1 < starts.size() ? starts[c + 1] : count;
-                if (next - starts[c] < 2 && !(flags[starts[c]] & 1))
-                    return fail("a glyph has a contour of one point off the curve"), kBad;
-            }
-            uint64_t coords = 0;
-            for (uint8_t f : flags) coords += (f & 2) ? 1 : (f & 16) ? 0 : 2;
-            for (uint8_t f : flags) coords += (f & 4) ? 1 : (f & 32) ? 0 : 2;
-            if (!within(p, coords)) return fail("a glyph's outline is cut short"), kBad;
-            // Where the points lie: deltas summed in 16 bits, as the rasteriser sums them.
-            for (int axis = 0; axis < 2; ++axis) {
-                const uint8_t shortBit = axis == 0 ? 2 : 4, sameBit = axis == 0 ? 16 : 32;
-                int16_t v = 0;
-                double lo = 0, hi = 0;
-                for (uint64_t i = 0; i < count; ++i) {
-                    const uint8_t f = flags[i];
-                    if (f & shortBit) {
-                        const int d = int(b.u8(p++));
-                        v = static_cast<int16_t>(v + ((f & sameBit) ? d : -d));
-                    } else if (!(f & sameBit)) {
-                        v = static_cast<int16_t>(v + b.s16(p));
-                        p += 2;
-                    }
-                    lo = i == 0 ? v : std::min<double>(lo, v);
-                    hi = i == 0 ? v : std::max<double>(hi, v);
-                }
-                (axis == 0 ? info.x0 : info.y0) = lo;
-                (axis == 0 ? info.x1 : info.y1) = hi;
-            }
-            info.any = true;
-            return count + 2 * uint64_t(contours);
+        if (contours > 0) return simplePoints(base, end, contours, info);
+        return compositePoints(base, end, depth, info);
+    }
+
+    // Points of a glyph drawn by its own contours, with where they lie.
+    uint64_t simplePoints(uint64_t base, uint64_t end, int32_t contours, Info& info) {
+        auto within = [&](uint64_t at, uint64_t n) { return at <= end && n <= end - at; };
+        uint64_t p = base + 10;
+        if (!within(p, 2 * uint64_t(contours) + 2)) return fail("a glyph's outline is cut short"), kBad;
+        int64_t last = -1;
+        std::vector<uint64_t> starts; // each contour's first point
+        for (int32_t c = 0; c < contours; ++c) {
+            const int64_t endPoint = b.u16(p + 2 * uint64_t(c));
+            if (endPoint <= last) return fail("a glyph's contours are out of order"), kBad;
+            starts.push_back(uint64_t(last + 1));
+            last = endPoint;
         }
-        // A composite: parts placed by offsets, each possibly scaled.
+        const uint64_t count = uint64_t(last) + 1;
+        p += 2 * uint64_t(contours);
+        const uint64_t instructions = b.u16(p);
+        p += 2;
+        if (!within(p, instructions)) return fail("a glyph's outline is cut short"), kBad;
+        p += instructions;
+        // One flag a point, a flag with bit 3 repeated by the byte after it; then the x and
+        // y coordinates, each one byte, two or none as its flag says.
+        std::vector<uint8_t> flags(count);
+        uint32_t repeat = 0;
+        uint8_t flag = 0;
+        for (uint64_t i = 0; i < count; ++i) {
+            if (repeat == 0) {
+                if (!within(p, 1)) return fail("a glyph's outline is cut short"), kBad;
+                flag = uint8_t(b.u8(p++));
+                if (flag & 8) {
+                    if (!within(p, 1)) return fail("a glyph's outline is cut short"), kBad;
+                    repeat = b.u8(p++);
+                }
+            } else {
+                --repeat;
+            }
+            flags[i] = flag;
+        }
+        // A contour that starts off the curve is closed through its next point, which a
+        // contour of one point does not have.
+        for (size_t c = 0; c < starts.size(); ++c) {
+            const uint64_t next = c + 1 < starts.size() ? starts[c + 1] : count;
+            if (next - starts[c] < 2 && !(flags[starts[c]] & 1))
+                return fail("a glyph has a contour of one point off the curve"), kBad;
+        }
+        uint64_t coords = 0;
+        for (uint8_t f : flags) coords += (f & 2) ? 1 : (f & 16) ? 0 : 2;
+        for (uint8_t f : flags) coords += (f & 4) ? 1 : (f & 32) ? 0 : 2;
+        if (!within(p, coords)) return fail("a glyph's outline is cut short"), kBad;
+        // Where the points lie: deltas summed in 16 bits, as the rasteriser sums them.
+        for (int axis = 0; axis < 2; ++axis) {
+            const uint8_t shortBit = axis == 0 ? 2 : 4, sameBit = axis == 0 ? 16 : 32;
+            int16_t v = 0;
+            double lo = 0, hi = 0;
+            for (uint64_t i = 0; i < count; ++i) {
+                const uint8_t f = flags[i];
+                if (f & shortBit) {
+                    const int d = int(b.u8(p++));
+                    v = static_cast<int16_t>(v + ((f & sameBit) ? d : -d));
+                } else if (!(f & sameBit)) {
+                    v = static_cast<int16_t>(v + b.s16(p));
+                    p += 2;
+                }
+                lo = i == 0 ? v : std::min<double>(lo, v);
+                hi = i == 0 ? v : std::max<double>(hi, v);
+            }
+            (axis == 0 ? info.x0 : info.y0) = lo;
+            (axis == 0 ? info.x1 : info.y1) = hi;
+        }
+        info.any = true;
+        return count + 2 * uint64_t(contours);
+    }
+
+    // Points of a composite glyph: parts placed by offsets, each possibly scaled.
+    uint64_t compositePoints(uint64_t base, uint64_t end, int depth, Info& info) {
+        auto within = [&](uint64_t at, uint64_t n) { return at <= end && n <= end - at; };
         uint64_t total = 0;
         uint64_t p = base + 10;
         for (bool more = true; more;) {
