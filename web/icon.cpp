@@ -45,16 +45,16 @@ int main(int argc, char** argv) {
     try {
         std::ifstream in(argv[1]);
         if (!in) throw engine::ContentError(std::string(argv[1]) + ": cannot be read");
-        const json spec = json::parse(in);
-        const double scale = spec.value("symbolScale", 0.6);
+        const json recipe = json::parse(in);
+        const double scale = recipe.value("symbolScale", 0.6);
         if (!(scale > 0 && scale <= 1))
             throw engine::ContentError(std::string(argv[1]) + ": symbolScale is outside (0, 1]");
         for (int i = 2; i + 1 < argc; i += 2) {
             const int side = std::atoi(argv[i]);
             if (side < 16 || side > 2048) throw engine::ContentError(std::string("icon size out of range: ") + argv[i]);
-            std::vector<uint8_t> px = draw(spec.at("background"), argv[1], "/background", side);
+            std::vector<uint8_t> px = draw(recipe.at("background"), argv[1], "/background", side);
             const int inner = int(std::lround(side * scale));
-            const std::vector<uint8_t> sym = draw(spec.at("symbol"), argv[1], "/symbol", inner);
+            const std::vector<uint8_t> sym = draw(recipe.at("symbol"), argv[1], "/symbol", inner);
             const int at = (side - inner) / 2;
             for (int y = 0; y < inner; ++y)
                 for (int x = 0; x < inner; ++x) {
