@@ -92,6 +92,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE double lr_frame_ms(int i) {
     return g_browser->frameMs[size_t(i)];
 }
 
+// The page's settings saves (several tabs share the IndexedDB copy of the settings folder): hold
+// the store's writes while the folder is replaced by that copy, put this tab's changes onto it,
+// confirm them once the folder is saved back. -1 before the game runs.
+extern "C" EMSCRIPTEN_KEEPALIVE int lr_settings_hold(int held) {
+    if (!g_browser) return -1;
+    g_browser->ctx->settings.holdWrites(held != 0);
+    return 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int lr_settings_rebase() {
+    if (!g_browser) return -1;
+    return g_browser->ctx->settings.rebase() ? 1 : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lr_settings_confirm() {
+    if (g_browser) g_browser->ctx->settings.confirmSaved();
+}
+
+// Counts the times another tab's settings were shown (for the page's tests).
+extern "C" EMSCRIPTEN_KEEPALIVE int lr_settings_generation() {
+    return g_browser ? int(g_browser->ctx->settings.generation()) : -1;
+}
+
 // Test hook: a gamepad is connected as far as the game's input knows (it has seen the pad arrive).
 extern "C" EMSCRIPTEN_KEEPALIVE int lr_gamepad_connected() { return g_browser && g_browser->ctx->input.padConnected(); }
 
@@ -137,6 +160,9 @@ Exit runInBrowser(std::unique_ptr<AppContext> ctx, std::unique_ptr<engine::Windo
     g_browser->ctx = std::move(ctx);
     g_browser->window = std::move(window);
     g_browser->renderer = std::move(renderer);
+    // Changes are kept until the page has saved them where every tab sees them, when it can
+    // share them safely between tabs (see the page's settings saves).
+    g_browser->ctx->settings.trackUnconfirmed(EM_ASM_INT({ return Module['lrSharedSettings'] ? 1 : 0; }) != 0);
     g_browser->loop = std::make_unique<WindowLoop>(*g_browser->ctx, g_browser->ctx->options, *g_browser->window,
                                                    *g_browser->renderer);
     if (Exit e = g_browser->loop->open(); !e.goesOn()) return e;

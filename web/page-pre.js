@@ -11,16 +11,74 @@ Module['arguments'] = Module['arguments'] || lrArgumentsFromAddress(location.sea
 // temporary file and renames it over the old one), the folder is saved again.
 var lrSettingsDir = '/libsdl';
 var lrSaves = { started: 0, done: 0, failed: 0, busy: false, again: false };
+// Several tabs share the IndexedDB copy, and each tab's folder is a copy of its own: a save takes
+// the lock every tab takes, reads IndexedDB into the folder, puts this tab's changes onto it (the
+// game's store holds them until they are confirmed saved) and saves the folder back, then tells
+// the other tabs, which read it the same way. Browsers without Web Locks save as before.
+var lrShared = typeof navigator !== 'undefined' && !!navigator.locks && typeof BroadcastChannel === 'function';
+Module['lrSharedSettings'] = lrShared;
+var lrChannel = lrShared ? new BroadcastChannel('lanerunner-settings') : null;
+var lrInLock = false, lrWroteInLock = false, lrReadQueued = false;
+function lrSyncfs(populate) {
+  return new Promise(function (done, fail) { FS.syncfs(populate, function (err) { if (err) fail(err); else done(); }); });
+}
+function lrStoreCall(name, arg) {
+  try { return ccall(name, 'number', arg === undefined ? [] : ['number'], arg === undefined ? [] : [arg]); } catch (e) { return -1; }
+}
+// One pass under the lock: IndexedDB into the folder, this tab's changes onto it, and the folder
+// saved back when asked to or when that wrote anything. Resolves to true when it saved.
+function lrSettingsUnderLock(save) {
+  return navigator.locks.request('lanerunner-settings', function () {
+    if (lrStoreCall('lr_settings_hold', 1) < 0) return false; // the game is not running yet
+    lrInLock = true;
+    lrWroteInLock = false;
+    var saved = false;
+    return lrSyncfs(true).then(function () {
+      // A folder IndexedDB has never held is gone after the read: made again for the write.
+      lrMakeGameFolder();
+      lrStoreCall('lr_settings_rebase');
+      if (!save && !lrWroteInLock) return;
+      return lrSyncfs(false).then(function () { lrStoreCall('lr_settings_confirm'); saved = true; });
+    }).finally(function () {
+      lrInLock = false;
+      // Changes made meanwhile are written now, which asks for another save.
+      lrStoreCall('lr_settings_hold', 0);
+    }).then(function () { return saved; });
+  });
+}
+function lrMakeGameFolder() {
+  try { FS.mkdir(lrSettingsDir + '/lanerunner'); } catch (e) { /* already there */ }
+}
 function lrSaveSettings() {
+  if (lrInLock) { lrWroteInLock = true; return; }
   if (lrSaves.busy) { lrSaves.again = true; return; }
   lrSaves.busy = true;
   lrSaves.started++;
-  FS.syncfs(false, function (err) {
+  var finished = function (err) {
     lrSaves.busy = false;
     if (err) { lrSaves.failed++; console.warn('settings: could not be saved in the browser:', err); }
     else lrSaves.done++;
     if (lrSaves.again) { lrSaves.again = false; lrSaveSettings(); }
+  };
+  if (!lrShared) { FS.syncfs(false, finished); return; }
+  lrSettingsUnderLock(true).then(function (saved) {
+    if (saved) lrChannel.postMessage('saved');
+    finished(null);
+  }, finished);
+}
+// Another tab saved, or this one comes to the front: show what IndexedDB holds now.
+function lrReadSettings() {
+  if (lrReadQueued) return;
+  lrReadQueued = true;
+  lrSettingsUnderLock(false).then(function () { lrReadQueued = false; }, function (err) {
+    lrReadQueued = false;
+    console.warn('settings: could not be read from the browser:', err);
   });
+}
+if (lrShared) {
+  lrChannel.onmessage = lrReadSettings;
+  window.addEventListener('focus', lrReadSettings);
+  document.addEventListener('visibilitychange', function () { if (document.visibilityState === 'visible') lrReadSettings(); });
 }
 Module['preRun'].push(function () {
   ENV['XDG_DATA_HOME'] = lrSettingsDir;
@@ -31,7 +89,7 @@ Module['preRun'].push(function () {
   FS.syncfs(true, function (err) {
     if (err) console.warn('settings: could not be read from the browser:', err);
     // The game's own folder in it, there for a settings file named on the command line too.
-    try { FS.mkdir(lrSettingsDir + '/lanerunner'); } catch (e) { /* already there */ }
+    lrMakeGameFolder();
     var rename = FS.rename;
     FS.rename = function (from, to) {
       rename(from, to);
@@ -82,6 +140,7 @@ Module['lanerunner'] = {
     var start = text.lastIndexOf('\n', end - 1) + 1;
     return JSON.parse(text.substring(start, end));
   },
+  settingsGeneration: function () { return ccall('lr_settings_generation', 'number', [], []); },
   settingsSaves: function () { return { started: lrSaves.started, done: lrSaves.done, failed: lrSaves.failed, busy: lrSaves.busy }; },
   readSettings: function () {
     try { return FS.readFile(lrSettingsDir + '/lanerunner/settings.txt', { encoding: 'utf8' }); } catch (e) { return null; }

@@ -130,6 +130,8 @@ private:
 void SettingsStore::openInMemory() {
     m_values.clear();
     m_pending.clear();
+    m_unconfirmed.clear();
+    m_held = false;
     m_lastProblem.clear();
     m_onDisk.clear();
     m_path.clear();
@@ -639,7 +641,31 @@ bool SettingsStore::apply(const SettingsChanges& changes) {
     if (m_path.empty()) return true;
     m_pending.push_back(changes);
     if (m_keepOnlyInMemory) return false; // reported when the store was opened
+    if (m_held) return true;
     return flush();
+}
+
+void SettingsStore::holdWrites(bool held) {
+    m_held = held;
+    if (!held && !m_pending.empty() && persistent()) flush();
+}
+
+bool SettingsStore::rebase() {
+    if (m_path.empty() || m_keepOnlyInMemory) return false;
+    if (!m_unconfirmed.empty()) {
+        m_pending.insert(m_pending.begin(), std::make_move_iterator(m_unconfirmed.begin()),
+                         std::make_move_iterator(m_unconfirmed.end()));
+        m_unconfirmed.clear();
+    }
+    if (m_pending.empty()) {
+        refresh();
+        return true;
+    }
+    const Values before = m_values;
+    const bool ok = flush();
+    if (!ok) refresh(); // still shows the new file with the waiting changes on top
+    if (m_values != before) ++m_generation;
+    return ok;
 }
 
 bool SettingsStore::refresh() {
@@ -650,6 +676,7 @@ bool SettingsStore::refresh() {
     for (const SettingsChanges& c : m_pending) applyTo(shown, c, why);
     if (shown == m_values) return false;
     m_values = std::move(shown);
+    ++m_generation;
     return true;
 }
 
@@ -708,6 +735,9 @@ bool SettingsStore::flush() {
             why = "the settings file would exceed 64 KiB";
         } else if (writeFile(m_writeBuffer, why)) {
             m_values = std::move(merged);
+            if (m_trackUnconfirmed)
+                m_unconfirmed.insert(m_unconfirmed.end(), std::make_move_iterator(m_pending.begin()),
+                                     std::make_move_iterator(m_pending.end()));
             m_pending.clear();
             m_writeFailing = false;
             m_lockBusy = false;

@@ -121,6 +121,23 @@ public:
     /// Number of stored keys.
     std::size_t size() const { return m_values.size(); }
 
+    // For a file that is itself a copy of settings kept elsewhere (the browser's folder, saved to
+    // IndexedDB and shared by every tab), which another copy may replace under this store.
+    /// Keeps the changes written to the file until confirmSaved() says they are kept outside too,
+    /// so that rebase() can put them onto a newer file.
+    void trackUnconfirmed(bool on) { m_trackUnconfirmed = on; }
+    /// While held, a change is shown and kept waiting in memory; the file is not touched.
+    void holdWrites(bool held);
+    /// The file was just replaced by the outside copy: the changes written but not confirmed, and
+    /// those waiting, are put onto what it holds now (a write, even while held); with none, the
+    /// file is shown as it is. True when the write succeeded or nothing needed writing.
+    bool rebase();
+    /// What the file holds is now kept outside too.
+    void confirmSaved() { m_unconfirmed.clear(); }
+    /// Counts every time the shown values changed other than through this game's own changes
+    /// (a refresh or rebase that showed another game's writes).
+    uint32_t generation() const { return m_generation; }
+
     /// The last problem found (damaged file, failed write, no data folder), as one sentence a
     /// player can be shown; empty when none.
     std::string lastProblem() const { return m_lastProblem; }
@@ -149,6 +166,10 @@ private:
     std::string m_path;
     Values m_values;                        // what the game sees: the file with m_pending applied
     std::vector<SettingsChanges> m_pending; // changes not yet on disk, in order
+    std::vector<SettingsChanges> m_unconfirmed; // on disk, not yet confirmed kept outside (when tracked)
+    bool m_trackUnconfirmed = false;
+    bool m_held = false;
+    uint32_t m_generation = 0;
     // Names and buffers of every write, kept from one write to the next.
     std::string m_lockPath, m_backupPath, m_folder, m_tempPath, m_backupTempPath, m_readBuffer, m_writeBuffer;
     std::string m_lastProblem;

@@ -60,6 +60,7 @@ void levelimglock::visit(engine::FieldVisitor& v) {
 void levelimglock::start() {
     auto* store = world().service<engine::SettingsStore>();
     a = store ? store->getInt(PlayerSettings::kLevelsKey) : 0;
+    if (store) m_storeGeneration = store->generation();
     world().log("No: " + std::to_string(a));
     unlock(a);
     onEnable();
@@ -84,6 +85,14 @@ void levelimglock::onEnable() {
 }
 
 void levelimglock::update() {
+    if (auto* store = world().service<engine::SettingsStore>(); store && store->generation() != m_storeGeneration) {
+        m_storeGeneration = store->generation();
+        if (const int32_t now = store->getInt(PlayerSettings::kLevelsKey); now != a) {
+            a = now;
+            unlock(a);
+            onEnable();
+        }
+    }
     if (a == 0)
         moveTo(hand_img, levelButtons[0]);
     else if (a >= 2 && a <= kLevelCount)

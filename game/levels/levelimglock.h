@@ -35,6 +35,10 @@ public:
 
     /// Hides the locks of levels 2 to a.
     void unlock(int32_t a);
+
+private:
+    // The store's generation when "levels" was read: another tab's unlock is shown once it arrives.
+    uint32_t m_storeGeneration = 0;
 };
 
 } // namespace game

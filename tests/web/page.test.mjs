@@ -204,4 +204,40 @@ describe('browser', { skip }, () => {
     }, 'the level select showing two open levels');
     await page.close();
   });
+  // Two tabs of one profile: each has its own copy of the settings folder, and neither may save
+  // over the other's progress. Tab A is on the menu when tab B banks level 1; A then changes a
+  // setting. Rounds: LR_TWO_TAB_ROUNDS (2 unless set).
+  test('two tabs keep each other\'s progress: a bank in one and a setting in the other survive a reload', async () => {
+    const rounds = Number(process.env.LR_TWO_TAB_ROUNDS || 2);
+    for (let round = 1; round <= rounds; ++round) {
+      const two = await openBrowser();
+      try {
+        const a = await two.context.newPage();
+        await a.goto(two.url + '?trace-types=levelimglock');
+        await untilFrame(a, (f) => f.scene === 'mainmanu' && f.frame >= 10, `round ${round}: tab A's menu`);
+        const b = await two.context.newPage();
+        await b.addInitScript(() => { self.lrExtraArguments = ['--settings', '/libsdl/lanerunner/settings.txt']; });
+        await b.goto(two.url + '?level=1&seed=1&set=timer.timeremaining=3&set=GameAttribute.ageless=true&trace-types=GameAttribute');
+        await until(b, () => window.Module && Module.lanerunner && /(^|\n)levels=2\n/.test(Module.lanerunner.readSettings() || ''), null, 'level 2 stored by tab B', 120000);
+        await until(b, () => { const s = Module.lanerunner.settingsSaves(); return s.done > 0 && !s.busy; }, null, "tab B's save");
+        const bankB = (await b.evaluate(() => Module.lanerunner.readSettings())).match(/(^|\n)coins=[0-9]+\n/);
+        // Tab A shows B's bank without a reload.
+        await until(a, () => /(^|\n)levels=2\n/.test(Module.lanerunner.readSettings() || '') && Module.lanerunner.settingsGeneration() > 0, null, "B's bank in tab A");
+        await a.bringToFront();
+        await clickElement(a, 'SettingsButton');
+        await clickElement(a, 'MotionButton');
+        await until(a, () => /(^|\n)reducedMotion=1\n/.test(Module.lanerunner.readSettings() || ''), null, "tab A's setting stored");
+        await until(a, () => { const s = Module.lanerunner.settingsSaves(); return s.done > 0 && !s.busy; }, null, "tab A's save");
+        await a.goto(two.url + '?trace-types=levelimglock');
+        await untilFrame(a, (f) => f.scene === 'mainmanu', 'the menu after the reload');
+        const text = await a.evaluate(() => Module.lanerunner.readSettings());
+        assert.match(text, /(^|\n)levels=2\n/, `round ${round}: B's unlock survives`);
+        // B's bank (a short run may bank no coins: then only the unlock and the reset-free file say so).
+        if (bankB) assert.ok(text.includes(bankB[0]), `round ${round}: B's bank survives (${bankB[0].trim()})`);
+        assert.match(text, /(^|\n)reducedMotion=1\n/, `round ${round}: A's setting survives`);
+      } finally {
+        await two.close();
+      }
+    }
+  });
 });

@@ -614,3 +614,56 @@ TEST_F(SettingsStoreTest, ALockHeldTooLongKeepsTheChangeInMemoryAndSaysSoOnce) {
 }
 
 } // namespace
+
+// The browser's folder is a copy of settings kept outside (IndexedDB), shared by several tabs: a
+// save replaces the file with the outside copy, puts this tab's changes onto it and copies it
+// back. Changes are kept until the copy back is confirmed, so none is lost or counted twice.
+TEST_F(SettingsStoreTest, ARebaseOntoAnotherCopyKeepsBothCopiesChanges) {
+    std::string outside = signedFile("");
+    SettingsStore tab(file);
+    tab.trackUnconfirmed(true);
+    // One save: hold, take the outside copy, rebase, copy back, confirm, release.
+    const auto save = [&] {
+        tab.holdWrites(true);
+        writeFile(file, outside);
+        EXPECT_TRUE(tab.rebase());
+        outside = readFile(file);
+        tab.confirmSaved();
+        tab.holdWrites(false);
+    };
+    ASSERT_TRUE(tab.setInt("sound", 0)); // in the file, not yet outside
+    outside = signedFile("coins=10\nlevels=2\n"); // another tab's bank reached the outside copy
+    const uint32_t gen = tab.generation();
+    save();
+    EXPECT_EQ(SettingsStore(file).getInt("coins"), 10);
+    EXPECT_EQ(SettingsStore(file).getInt("levels"), 2);
+    EXPECT_TRUE(SettingsStore(file).hasKey("sound")) << "this tab's setting is put onto the other's bank";
+    EXPECT_EQ(tab.getInt("coins"), 10);
+    EXPECT_NE(tab.generation(), gen) << "the other tab's bank is shown";
+
+    // A bank made while held is shown at once, written by the rebase, and once only.
+    tab.holdWrites(true);
+    const std::string before = readFile(file);
+    ASSERT_TRUE(tab.apply(engine::SettingsChanges().add("coins", 5)));
+    EXPECT_EQ(tab.getInt("coins"), 15);
+    EXPECT_EQ(readFile(file), before) << "nothing is written while held";
+    outside = signedFile("coins=13\nlevels=2\nsound=0\n"); // the other tab banked 3 more
+    writeFile(file, outside);
+    EXPECT_TRUE(tab.rebase());
+    outside = readFile(file);
+    tab.confirmSaved();
+    tab.holdWrites(false);
+    EXPECT_EQ(SettingsStore(file).getInt("coins"), 18);
+    save(); // nothing waits: the file is shown as it is
+    save();
+    EXPECT_EQ(SettingsStore(file).getInt("coins"), 18) << "a confirmed bank is never added again";
+    EXPECT_EQ(tab.getInt("coins"), 18);
+
+    // A change made while held and not rebased is written once the hold ends.
+    tab.holdWrites(true);
+    ASSERT_TRUE(tab.setInt("music", 1));
+    EXPECT_FALSE(SettingsStore(file).hasKey("music"));
+    tab.holdWrites(false);
+    EXPECT_EQ(SettingsStore(file).getInt("music"), 1);
+    EXPECT_FALSE(tab.unsaved());
+}
