@@ -151,6 +151,22 @@ TEST(HudScenario, FirstHintsShowOnTheRealStreetAndAreStored) {
                        "/tools/scripts/level1.txt' --trace " + trace + " --settings " + settings);
     ASSERT_EQ(r.code, 0) << r.err;
     for (const json& f : lrtest::readTrace(trace)) EXPECT_FALSE(hasEvent(f, "active HintText on")) << f["frame"];
+
+    // Upright, the same street's hints keep their size and break onto two lines.
+    const std::string upright = lrtest::tempPath("hints_upright.cfg");
+    r = lrtest::runExe("--headless --size 1080x2400 --level 1 --seed 1 --frames 1500 --input '" +
+                       std::string(LR_SOURCE_DIR) + "/tools/scripts/level1.txt' --trace " + trace +
+                       " --trace-types UIText --settings " + upright);
+    ASSERT_EQ(r.code, 0) << r.err;
+    shown.clear();
+    for (const json& f : lrtest::readTrace(trace)) {
+        if (!hasEvent(f, "active HintText on")) continue;
+        for (const json& t : f["components"]["UIText"])
+            if (t["entity"] == "HintText") shown.push_back(t["text"]);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"LOW BARRIER AHEAD:\nJUMP (SWIPE UP)",
+                                                "TALL BLOCK AHEAD: CHANGE LANE\n(SWIPE LEFT OR RIGHT)",
+                                                "BAR AHEAD: ROLL UNDER IT\n(SWIPE DOWN)"}));
 }
 
 } // namespace
